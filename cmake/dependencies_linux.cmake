@@ -1,0 +1,10 @@
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(simdjson REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(utf8proc REQUIRED IMPORTED_TARGET libutf8proc)
+add_library(utf8proc::utf8proc ALIAS PkgConfig::utf8proc)
+
+if(ORVEX_TESTS)
+  find_package(GTest REQUIRED)
+endif()

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/environment.h"
+
+namespace orvex {
+
+/// The program's cache folder.
+Path cache_dir(const platform::UserFolders& folders);
+
+/// The sessions' titles, kept across runs in summaries.json. Failures to read or save are silent.
+struct SummaryCache {
+  /// By session id.
+  std::map<std::string, std::string> titles;
+
+  /// Reads the file and purges it.
+  static SummaryCache load(const Path& folder);
+  void save(const Path& folder) const;
+  /// Drops the titles that deserve another try, and says whether there were any.
+  bool purge_stale();
+};
+
+}  // namespace orvex

@@ -1,0 +1,178 @@
+#include "app/theme.h"
+
+#include <algorithm>
+
+namespace orvex {
+namespace {
+
+// clang-format off
+constexpr std::array<Theme, 12> THEMES = {{
+    {.name = "tarvik",
+     .level_gradient = {0x77ca9b, 0xcbc06c, 0xdc4c4c},
+     .context_gradient = {0x80d0a3, 0xdcd179, 0xd45454},
+     .output_gradient = {0x592b26, 0xd9626d, 0xff4769},
+     .input_gradient = {0x384f21, 0xb5e685, 0xdcff85},
+     .cache_gradient = {0x163350, 0x74e6fc, 0x26c5ff},
+     .bg = 0x191919, .fg = 0xcccccc, .title = 0xeeeeee, .key = 0xb54040,
+     .selected_bg = 0x6a2f2f, .selected_fg = 0xeeeeee, .inactive = 0x404040,
+     .muted = 0x606060, .bar_empty = 0x404040, .ok = 0x0de756, .separator = 0x303030,
+     .accent = 0xb0a070, .alert = 0xdc4c4c, .warning = 0xdca032,
+     .border_usage = 0x556d59, .border_tokens = 0x6c6c4b,
+     .border_system = 0x5c588d, .border_sessions = 0x805252},
+    {.name = "dracula",
+     .level_gradient = {0x50fa7b, 0xf1fa8c, 0xff5555},
+     .context_gradient = {0x50fa7b, 0xf1fa8c, 0xff5555},
+     .output_gradient = {0x44475a, 0xff79c6, 0xff5555},
+     .input_gradient = {0x282a36, 0x50fa7b, 0x8be9fd},
+     .cache_gradient = {0x282a36, 0x8be9fd, 0xbd93f9},
+     .bg = 0x282a36, .fg = 0xf8f8f2, .title = 0xf8f8f2, .key = 0xff79c6,
+     .selected_bg = 0x44475a, .selected_fg = 0xf8f8f2, .inactive = 0x6272a4,
+     .muted = 0x6272a4, .bar_empty = 0x44475a, .ok = 0x50fa7b, .separator = 0x44475a,
+     .accent = 0xf1fa8c, .alert = 0xff5555, .warning = 0xf1fa8c,
+     .border_usage = 0x8be9fd, .border_tokens = 0xbd93f9,
+     .border_system = 0xff79c6, .border_sessions = 0xff5555},
+    {.name = "catppuccin",
+     .level_gradient = {0xa6e3a1, 0xf9e2af, 0xf38ba8},
+     .context_gradient = {0x94e2d5, 0xf9e2af, 0xf38ba8},
+     .output_gradient = {0x313244, 0xf5c2e7, 0xf38ba8},
+     .input_gradient = {0x1e1e2e, 0xa6e3a1, 0x94e2d5},
+     .cache_gradient = {0x1e1e2e, 0x89b4fa, 0xcba6f7},
+     .bg = 0x1e1e2e, .fg = 0xcdd6f4, .title = 0xcdd6f4, .key = 0xf38ba8,
+     .selected_bg = 0x313244, .selected_fg = 0xcdd6f4, .inactive = 0x6c7086,
+     .muted = 0x9399b2, .bar_empty = 0x313244, .ok = 0xa6e3a1, .separator = 0x45475a,
+     .accent = 0xf9e2af, .alert = 0xf38ba8, .warning = 0xf9e2af,
+     .border_usage = 0x89b4fa, .border_tokens = 0xcba6f7,
+     .border_system = 0xf5c2e7, .border_sessions = 0xf2cdcd},
+    {.name = "tokyo-night",
+     .level_gradient = {0x9ece6a, 0xe0af68, 0xf7768e},
+     .context_gradient = {0x73daca, 0xe0af68, 0xf7768e},
+     .output_gradient = {0x292e42, 0xff9e64, 0xf7768e},
+     .input_gradient = {0x1a1b26, 0x9ece6a, 0x73daca},
+     .cache_gradient = {0x1a1b26, 0x7dcfff, 0xbb9af7},
+     .bg = 0x1a1b26, .fg = 0xa9b1d6, .title = 0xc0caf5, .key = 0xf7768e,
+     .selected_bg = 0x292e42, .selected_fg = 0xc0caf5, .inactive = 0x414868,
+     .muted = 0x565f89, .bar_empty = 0x3b4261, .ok = 0x9ece6a, .separator = 0x1a1b26,
+     .accent = 0xe0af68, .alert = 0xf7768e, .warning = 0xe0af68,
+     .border_usage = 0x7dcfff, .border_tokens = 0xbb9af7,
+     .border_system = 0xf7768e, .border_sessions = 0xff9e64},
+    {.name = "gruvbox",
+     .level_gradient = {0xb8bb26, 0xfabd2f, 0xfb4934},
+     .context_gradient = {0x8ec07c, 0xfabd2f, 0xfb4934},
+     .output_gradient = {0x3c3836, 0xfe8019, 0xfb4934},
+     .input_gradient = {0x282828, 0xb8bb26, 0x8ec07c},
+     .cache_gradient = {0x282828, 0x83a598, 0xd3869b},
+     .bg = 0x282828, .fg = 0xebdbb2, .title = 0xfbf1c7, .key = 0xfb4934,
+     .selected_bg = 0x504945, .selected_fg = 0xfbf1c7, .inactive = 0x7c6f64,
+     .muted = 0xa89984, .bar_empty = 0x3c3836, .ok = 0xb8bb26, .separator = 0x32302f,
+     .accent = 0xfabd2f, .alert = 0xfb4934, .warning = 0xfabd2f,
+     .border_usage = 0x83a598, .border_tokens = 0xd3869b,
+     .border_system = 0xfe8019, .border_sessions = 0xfb4934},
+    {.name = "nord",
+     .level_gradient = {0xa3be8c, 0xebcb8b, 0xbf616a},
+     .context_gradient = {0x8fbcbb, 0xebcb8b, 0xbf616a},
+     .output_gradient = {0x3b4252, 0xd08770, 0xbf616a},
+     .input_gradient = {0x2e3440, 0xa3be8c, 0x8fbcbb},
+     .cache_gradient = {0x2e3440, 0x88c0d0, 0xb48ead},
+     .bg = 0x2e3440, .fg = 0xd8dee9, .title = 0xeceff4, .key = 0xbf616a,
+     .selected_bg = 0x434c5e, .selected_fg = 0xeceff4, .inactive = 0x4c566a,
+     .muted = 0x4c566a, .bar_empty = 0x3b4252, .ok = 0xa3be8c, .separator = 0x2e3440,
+     .accent = 0xebcb8b, .alert = 0xbf616a, .warning = 0xebcb8b,
+     .border_usage = 0x88c0d0, .border_tokens = 0xb48ead,
+     .border_system = 0xd08770, .border_sessions = 0xbf616a},
+    {.name = "light",
+     .level_gradient = {0x859900, 0xb58900, 0xdc322f},
+     .context_gradient = {0x2aa198, 0xb58900, 0xdc322f},
+     .output_gradient = {0xeee8d5, 0xcb4b16, 0xdc322f},
+     .input_gradient = {0xfdf6e3, 0x859900, 0x2aa198},
+     .cache_gradient = {0xfdf6e3, 0x268bd2, 0x6c71c4},
+     .bg = 0xfdf6e3, .fg = 0x586e75, .title = 0x073642, .key = 0xcb4b16,
+     .selected_bg = 0xeee8d5, .selected_fg = 0x073642, .inactive = 0x93a1a1,
+     .muted = 0x839496, .bar_empty = 0xeee8d5, .ok = 0x859900, .separator = 0xeee8d5,
+     .accent = 0xb58900, .alert = 0xdc322f, .warning = 0xcb4b16,
+     .border_usage = 0x268bd2, .border_tokens = 0x6c71c4,
+     .border_system = 0x2aa198, .border_sessions = 0xdc322f},
+    {.name = "white",
+     .level_gradient = {0x1a7f37, 0xbf8700, 0xcf222e},
+     .context_gradient = {0x0969da, 0xbf8700, 0xcf222e},
+     .output_gradient = {0xeaeef2, 0xbf8700, 0xcf222e},
+     .input_gradient = {0xffffff, 0x1a7f37, 0x0969da},
+     .cache_gradient = {0xffffff, 0x0969da, 0x8250df},
+     .bg = 0xffffff, .fg = 0x1f2328, .title = 0x000000, .key = 0xcf222e,
+     .selected_bg = 0xddf4ff, .selected_fg = 0x0969da, .inactive = 0x8c959f,
+     .muted = 0x656d76, .bar_empty = 0xeaeef2, .ok = 0x1a7f37, .separator = 0xd0d7de,
+     .accent = 0x9a6700, .alert = 0xcf222e, .warning = 0xbf8700,
+     .border_usage = 0x0969da, .border_tokens = 0x8250df,
+     .border_system = 0x1a7f37, .border_sessions = 0xcf222e},
+    {.name = "high-contrast",
+     .level_gradient = {0x00ffff, 0xffffff, 0xffff00},
+     .context_gradient = {0x00ffff, 0xffffff, 0xffff00},
+     .output_gradient = {0x202020, 0xc0c0c0, 0xffff00},
+     .input_gradient = {0x202020, 0xc0c0c0, 0x00ffff},
+     .cache_gradient = {0x202020, 0x8080ff, 0xffffff},
+     .bg = 0x000000, .fg = 0xffffff, .title = 0xffffff, .key = 0xffff00,
+     .selected_bg = 0xffff00, .selected_fg = 0x000000, .inactive = 0x808080,
+     .muted = 0xc0c0c0, .bar_empty = 0x404040, .ok = 0x00ffff, .separator = 0x606060,
+     .accent = 0xffff00, .alert = 0xffff00, .warning = 0xffff00,
+     .border_usage = 0xffffff, .border_tokens = 0xffffff,
+     .border_system = 0xffffff, .border_sessions = 0xffffff},
+    {.name = "protanopia",
+     .level_gradient = {0x648fff, 0xffb000, 0xfe6100},
+     .context_gradient = {0x648fff, 0xffb000, 0xfe6100},
+     .output_gradient = {0x28283c, 0xdc267f, 0xfe6100},
+     .input_gradient = {0x141428, 0x648fff, 0xffb000},
+     .cache_gradient = {0x141428, 0x785ef0, 0x648fff},
+     .bg = 0x141420, .fg = 0xdcdcdc, .title = 0xffffff, .key = 0xfe6100,
+     .selected_bg = 0x28283c, .selected_fg = 0xffffff, .inactive = 0x606070,
+     .muted = 0x8c8ca0, .bar_empty = 0x303040, .ok = 0x648fff, .separator = 0x303040,
+     .accent = 0xffb000, .alert = 0xfe6100, .warning = 0xffb000,
+     .border_usage = 0x648fff, .border_tokens = 0x785ef0,
+     .border_system = 0xdc267f, .border_sessions = 0xfe6100},
+    {.name = "deuteranopia",
+     .level_gradient = {0x1a85ff, 0xffc20a, 0xff6600},
+     .context_gradient = {0x1a85ff, 0xffc20a, 0xff6600},
+     .output_gradient = {0x1e2846, 0xffc20a, 0xff6600},
+     .input_gradient = {0x121830, 0x1a85ff, 0xb4d2ff},
+     .cache_gradient = {0x121830, 0x9c6ade, 0x1a85ff},
+     .bg = 0x121828, .fg = 0xdedee6, .title = 0xffffff, .key = 0xffc20a,
+     .selected_bg = 0x1e2846, .selected_fg = 0xffffff, .inactive = 0x646c82,
+     .muted = 0x949cb2, .bar_empty = 0x2a3452, .ok = 0x1a85ff, .separator = 0x2a3452,
+     .accent = 0xffc20a, .alert = 0xff6600, .warning = 0xffc20a,
+     .border_usage = 0x1a85ff, .border_tokens = 0x9c6ade,
+     .border_system = 0xffc20a, .border_sessions = 0xff6600},
+    {.name = "tritanopia",
+     .level_gradient = {0x40c4d0, 0xff8c90, 0xdc322f},
+     .context_gradient = {0x40c4d0, 0xff8c90, 0xdc322f},
+     .output_gradient = {0x28181c, 0xff8c90, 0xdc322f},
+     .input_gradient = {0x141c20, 0x40c4d0, 0xb4e8f0},
+     .cache_gradient = {0x141c20, 0xc678dd, 0x40c4d0},
+     .bg = 0x181416, .fg = 0xe0e0e0, .title = 0xffffff, .key = 0xdc322f,
+     .selected_bg = 0x402028, .selected_fg = 0xffffff, .inactive = 0x78686c,
+     .muted = 0xa8989c, .bar_empty = 0x3c2830, .ok = 0x40c4d0, .separator = 0x302026,
+     .accent = 0xff8c90, .alert = 0xdc322f, .warning = 0xff8c90,
+     .border_usage = 0x40c4d0, .border_tokens = 0xc678dd,
+     .border_system = 0xdc322f, .border_sessions = 0xff8c90},
+}};
+// clang-format on
+
+}  // namespace
+
+const std::array<std::string_view, 12> THEME_NAMES = [] {
+  std::array<std::string_view, THEMES.size()> names;
+  std::ranges::transform(THEMES, names.begin(), &Theme::name);
+  return names;
+}();
+
+std::optional<Theme> Theme::from_name(std::string_view name) {
+  const auto* theme = std::ranges::find(THEMES, name, &Theme::name);
+  if (theme == THEMES.end()) return std::nullopt;
+  return *theme;
+}
+
+Theme Theme::default_theme() { return THEMES.front(); }
+
+Theme Theme::next() const {
+  const auto position = std::ranges::find(THEMES, name, &Theme::name) - THEMES.begin();
+  return THEMES[(position + 1) % THEMES.size()];
+}
+
+}  // namespace orvex

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace orvex {
+
+/// An unbounded queue between threads. Copies share the queue, which lives as long as any of
+/// them, so a worker may outlive its receiver.
+template <class Message>
+class Channel {
+ public:
+  void send(Message message) const {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->messages.push_back(std::move(message));
+  }
+
+  /// Every waiting message, oldest first, without blocking.
+  std::vector<Message> drain() const {
+    const std::lock_guard lock(shared_->mutex);
+    return std::exchange(shared_->messages, {});
+  }
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::vector<Message> messages;
+  };
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+};
+
+}  // namespace orvex

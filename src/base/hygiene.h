@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What makes outside text safe to show. Names and ids are sanitised; free text, in which a user
+// may have pasted a credential, goes through `clean_text`, and is cut only afterwards.
+namespace orvex {
+
+/// C0 and C1 controls and DEL.
+constexpr bool is_control(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
+
+/// A control or bidirectional-formatting character: one that must not reach a terminal.
+bool disturbs_terminal(char32_t code);
+
+/// Valid UTF-8 without the characters that disturb a terminal.
+std::string sanitize_display_text(std::string_view text);
+
+/// Replaces each credential, from its well-known prefix to the next white space, by "[REDACTED]".
+std::string redact_secrets(std::string_view text);
+
+/// Sanitised, then redacted: in this order a control character cannot hide a prefix.
+std::string clean_text(std::string_view text);
+
+/// The first `count` characters that remain of the text once it is sanitised.
+std::string take_clean_chars(std::string_view text, std::size_t count);
+
+}  // namespace orvex

@@ -1,0 +1,96 @@
+#include "collector/collector_set.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/text.h"
+
+namespace orvex {
+namespace {
+
+constexpr std::uint64_t FULL_TICK_INTERVAL = 5;
+
+template <class T>
+void append(std::vector<T>& list, std::vector<T> more) {
+  std::ranges::move(more, std::back_inserter(list));
+}
+
+std::vector<Pid> sorted_pids(const ProcessMap& processes) {
+  std::vector<Pid> pids;
+  pids.reserve(processes.size());
+  for (const auto& [pid, process] : processes) pids.push_back(pid);
+  std::ranges::sort(pids);
+  return pids;
+}
+
+}  // namespace
+
+CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
+                           const std::vector<Path>& claude_config_dirs,
+                           const platform::UserFolders& folders)
+    : folders_(folders) {
+  const auto is_shown = [&](AgentCli agent) {
+    return std::ranges::none_of(hidden_agents, [&](const std::string& hidden) {
+      return equals_ignore_ascii_case(hidden, agent_name(agent));
+    });
+  };
+  (void)is_shown, (void)claude_config_dirs;
+}
+
+std::vector<AgentSession> CollectorSet::tick(const Now& now) {
+  const bool full_tick = tick_counter_++ % FULL_TICK_INTERVAL == 0;
+  auto snapshot = ProcessSnapshot::capture(process_table_.read_process_table(now), full_tick, now);
+  add_ports(snapshot);
+
+  std::vector<AgentSession> sessions;
+  for (const auto& collector : collectors_) append(sessions, collector->collect(snapshot));
+  std::erase_if(sessions, [](const auto& each) { return each.status == SessionStatus::Done; });
+  std::ranges::stable_sort(sessions, std::greater(), &AgentSession::started_at_ms);
+
+  add_git_counts(sessions, full_tick);
+  orphan_ports = orphan_tracker_.update(sessions, snapshot);
+  return sessions;
+}
+
+void CollectorSet::add_ports(ProcessSnapshot& snapshot) {
+  std::vector<Pid> pids = sorted_pids(snapshot.processes);
+  if (snapshot.full_tick || pids != last_pids_) {
+    std::vector<Pid> wanted = orphan_tracker_.remembered_pids();
+    for (const auto& [agent, agent_pids] : snapshot.agents) {
+      for (const Pid pid : agent_pids) append(wanted, descendants(pid, snapshot.children));
+    }
+    std::ranges::sort(wanted);
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    cached_ports_ = platform::listening_ports(wanted);
+    last_pids_ = std::move(pids);
+  }
+  snapshot.listening_ports = cached_ports_;
+}
+
+void CollectorSet::add_git_counts(std::vector<AgentSession>& sessions, bool full_tick) {
+  if (full_tick) git_cache_.clear();
+  for (AgentSession& session : sessions) {
+    const auto [entry, is_new] = git_cache_.try_emplace(session.cwd);
+    if (is_new) entry->second = git_change_counts(session.cwd);
+    session.git_added = entry->second.added;
+    session.git_modified = entry->second.modified;
+  }
+}
+
+std::vector<RateLimitInfo> CollectorSet::read_rate_limits() const {
+  std::vector<RateLimitInfo> records;
+  for (const auto& collector : collectors_) {
+    if (auto record = collector->rate_limit()) records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+std::string CollectorSet::warnings() const {
+  std::string lines;
+  for (const auto& collector : collectors_) {
+    if (const auto warning = collector->warning()) lines += *warning + '\n';
+  }
+  return lines;
+}
+
+}  // namespace orvex

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collector/collector.h"
+#include "collector/git.h"
+#include "collector/orphan_ports.h"
+#include "collector/process_table.h"
+#include "model/mcp_server.h"
+#include "platform/environment.h"
+
+namespace orvex {
+
+/// Owns the agents' readers and runs one collection after another.
+class CollectorSet {
+ public:
+  CollectorSet(const std::vector<std::string>& hidden_agents,
+               const std::vector<Path>& claude_config_dirs, const platform::UserFolders& folders);
+
+  /// The live sessions, newest first. Also renews `orphan_ports` and `mcp_servers`.
+  std::vector<AgentSession> tick(const Now& now);
+  /// The quota records of all agents, read anew.
+  std::vector<RateLimitInfo> read_rate_limits() const;
+  /// The collectors' warnings so far, a line each.
+  std::string warnings() const;
+
+  /// Hide MCP servers and their rollouts from the readers.
+  bool suppress_mcp = true;
+  std::vector<OrphanPort> orphan_ports;
+  std::vector<McpServer> mcp_servers;
+
+ private:
+  void add_ports(ProcessSnapshot& snapshot);
+  void add_git_counts(std::vector<AgentSession>& sessions, bool full_tick);
+
+  platform::UserFolders folders_;
+  std::vector<std::unique_ptr<Collector>> collectors_;
+  ProcessTable process_table_;
+  std::uint64_t tick_counter_ = 0;
+  /// The pids, ascending, at the time of the scan that gave `cached_ports_`.
+  std::vector<Pid> last_pids_;
+  platform::PortMap cached_ports_;
+  std::map<Path, GitCounts> git_cache_;
+  OrphanTracker orphan_tracker_;
+};
+
+}  // namespace orvex

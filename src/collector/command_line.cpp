@@ -1,0 +1,70 @@
+#include "collector/command_line.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "base/utf8.h"
+
+namespace orvex {
+namespace {
+
+/// Takes the next word off `rest`; empty when none is left.
+std::string next_word(std::string_view& rest) {
+  std::string word;
+  bool quoted = false;
+  while (!rest.empty()) {
+    const DecodedChar next = decode_char(rest);
+    const std::string_view bytes = rest.substr(0, next.size);
+    rest.remove_prefix(next.size);
+    if (next.code == '"') {
+      quoted = !quoted;
+    } else if (quoted || !is_white_space(next.code)) {
+      word += bytes;
+    } else if (!word.empty()) {
+      break;
+    }
+  }
+  return word;
+}
+
+/// Takes the last component, and the separator before it, off `path`.
+std::string_view pop_component(std::string_view& path) {
+  const std::string_view name = last_path_component(path);
+  path.remove_suffix(std::min(path.size(), name.size() + 1));
+  return name;
+}
+
+std::string_view program_stem(std::string_view name) {
+  for (const std::string_view suffix : {".exe", ".js", ".sh", ".py"}) {
+    if (name.ends_with(suffix)) return name.substr(0, name.size() - suffix.size());
+  }
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::string> split_command_line(std::string_view command) {
+  std::vector<std::string> words;
+  for (std::string word = next_word(command); !word.empty(); word = next_word(command)) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+bool executable_matches(std::string_view word, AgentCli agent) {
+  const std::string_view name = agent_name(agent);
+  if (equals_ignore_ascii_case(program_stem(pop_component(word)), name)) return true;
+  return equals_ignore_ascii_case(pop_component(word), "versions") &&
+         equals_ignore_ascii_case(pop_component(word), name);
+}
+
+bool command_runs_agent(std::string_view command, AgentCli agent) {
+  const std::string first = next_word(command);
+  return executable_matches(first, agent) || command_starts_with_agent(command, agent);
+}
+
+bool command_starts_with_agent(std::string_view command, AgentCli agent) {
+  return executable_matches(next_word(command), agent);
+}
+
+}  // namespace orvex

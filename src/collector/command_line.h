@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/session.h"
+
+// Recognising agents by their command lines.
+namespace orvex {
+
+/// Splits at white space outside double quotes. Quotes are dropped; there are no escapes.
+std::vector<std::string> split_command_line(std::string_view command);
+
+/// Whether the word names the agent's program or script, or a file in "<agent>/versions".
+bool executable_matches(std::string_view word, AgentCli agent);
+
+/// Whether the first word names the agent, or the second, as when an interpreter runs it.
+bool command_runs_agent(std::string_view command, AgentCli agent);
+bool command_starts_with_agent(std::string_view command, AgentCli agent);
+
+}  // namespace orvex

@@ -1,0 +1,91 @@
+#include "collector/process.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "collector/command_line.h"
+
+namespace orvex {
+
+ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, const Now& now) {
+  ProcessSnapshot snapshot{.processes = std::move(processes), .full_tick = full_tick, .now = now};
+  snapshot.children = build_children_map(snapshot.processes);
+  for (const AgentCli agent : ALL_AGENTS) {
+    std::vector<Pid>& pids = snapshot.agents[agent];
+    for (const auto& [pid, process] : snapshot.processes) {
+      if (command_runs_agent(process.command, agent)) pids.push_back(pid);
+    }
+    std::ranges::sort(pids);
+  }
+  return snapshot;
+}
+
+const ProcessInfo* ProcessSnapshot::find(Pid pid) const {
+  const auto found = processes.find(pid);
+  return found == processes.end() ? nullptr : &found->second;
+}
+
+std::uint64_t ProcessSnapshot::mem_mb(Pid pid) const {
+  const ProcessInfo* process = find(pid);
+  return process == nullptr ? 0 : process->mem_kb >> 10;
+}
+
+ChildrenMap build_children_map(const ProcessMap& processes) {
+  ChildrenMap children;
+  for (const auto& [pid, process] : processes) children[process.ppid].push_back(pid);
+  for (auto& [parent, pids] : children) std::ranges::sort(pids);
+  return children;
+}
+
+bool descends_from(Pid pid, Pid ancestor, const ProcessMap& processes) {
+  if (pid == ancestor || pid == 0 || ancestor == 0) return false;
+  // Reused pids can tie parent links into a loop; no true chain is longer than the table.
+  for (std::size_t steps = 0; steps < processes.size(); ++steps) {
+    const auto process = processes.find(pid);
+    if (process == processes.end()) return false;
+    pid = process->second.ppid;
+    if (pid == ancestor) return true;
+    if (pid <= 1) return false;
+  }
+  return false;
+}
+
+std::vector<Pid> descendants(Pid pid, const ChildrenMap& children) {
+  std::vector<Pid> found;
+  std::vector<Pid> pending = {pid};
+  std::unordered_set<Pid> visited;
+  while (!pending.empty()) {
+    const Pid next = pending.back();
+    pending.pop_back();
+    if (!visited.insert(next).second) continue;
+    if (next != pid) found.push_back(next);
+    if (const auto own = children.find(next); own != children.end()) {
+      pending.insert(pending.end(), own->second.begin(), own->second.end());
+    }
+  }
+  return found;
+}
+
+std::vector<ChildProcess> child_processes(const std::vector<Pid>& pids,
+                                          const ProcessSnapshot& snapshot) {
+  std::vector<ChildProcess> children;
+  for (const Pid pid : pids) {
+    const ProcessInfo* process = snapshot.find(pid);
+    if (process == nullptr) continue;
+    children.push_back({.pid = pid, .command = process->command, .mem_kb = process->mem_kb});
+    const auto ports = snapshot.listening_ports.find(pid);
+    if (ports != snapshot.listening_ports.end() && !ports->second.empty()) {
+      children.back().port = ports->second.front();
+    }
+  }
+  return children;
+}
+
+bool has_busy_descendant(const std::vector<Pid>& descendants, const ProcessSnapshot& snapshot) {
+  return std::ranges::any_of(descendants, [&](Pid pid) {
+    const ProcessInfo* process = snapshot.find(pid);
+    return process != nullptr && process->cpu_percent > BUSY_CPU_PERCENT;
+  });
+}
+
+}  // namespace orvex

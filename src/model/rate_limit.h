@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orvex {
+
+/// One agent's quota. Percentages are of the window used and not clamped; times are Unix seconds.
+struct RateLimitInfo {
+  /// The agent's name.
+  std::string source;
+  std::optional<double> five_hour_pct;
+  std::optional<std::uint64_t> five_hour_resets_at;
+  std::optional<std::uint64_t> five_hour_window_minutes;
+  std::optional<double> seven_day_pct;
+  std::optional<std::uint64_t> seven_day_resets_at;
+  std::optional<std::uint64_t> seven_day_window_minutes;
+  std::optional<std::uint64_t> updated_at;
+
+  bool operator==(const RateLimitInfo&) const = default;
+};
+
+}  // namespace orvex

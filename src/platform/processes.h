@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/types.h"
+
+namespace orvex::platform {
+
+struct ProcessRecord {
+  Pid pid = 0;
+  /// 0 when the process has no parent.
+  Pid ppid = 0;
+  /// The command line as valid UTF-8, or the process's name when it has none. Not sanitised.
+  std::string command;
+  std::uint64_t mem_kb = 0;
+  /// User and system time used since the process started.
+  std::uint64_t cpu_time_ms = 0;
+  /// Unix time; the same in every read, so with the pid it identifies the process.
+  std::uint64_t started_at_ms = 0;
+};
+
+/// Reads the machine's processes, remembering what makes the next read cheaper.
+class ProcessReader {
+ public:
+  ProcessReader();
+  ~ProcessReader();
+
+  /// Every running process that can be read. One that has ended is left out, reaped or not.
+  std::vector<ProcessRecord> read();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+Pid own_pid();
+
+/// These give nothing for a process that has ended or may not be inspected.
+std::optional<Path> process_working_folder(Pid pid);
+/// A variable of the environment that the process started with.
+std::optional<std::string> process_env_var(Pid pid, std::string_view name);
+/// The files that the process holds open; none where the system does not tell.
+std::vector<Path> process_open_files(Pid pid);
+
+enum class Ending : std::uint8_t { Ask, Force };
+
+/// Looks at the process's command line once more and ends the process only when `is_expected`
+/// accepts it, so that a reused pid is spared. False when nothing was tried.
+bool end_process_if(Pid pid, Ending ending,
+                    const std::function<bool(std::string_view command)>& is_expected);
+
+}  // namespace orvex::platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "collector/process.h"
+
+namespace orvex::test {
+
+/// Thursday 2026-03-05 12:00:00 UTC.
+inline constexpr Now NOON{.unix_ms = 1'772'712'000'000, .steady_ms = 1'000'000};
+
+/// The snapshot of a made-up process table. Pids from 5,000,000 up cannot be real processes.
+inline ProcessSnapshot snapshot_of(const std::vector<ProcessInfo>& processes, const Now& now = NOON,
+                                   bool full_tick = true) {
+  ProcessMap table;
+  for (const ProcessInfo& process : processes) table[process.pid] = process;
+  return ProcessSnapshot::capture(std::move(table), full_tick, now);
+}
+
+}  // namespace orvex::test
