@@ -87,6 +87,10 @@ std::string clean_text(std::string_view text) {
   return redact_secrets(sanitize_display_text(text));
 }
 
+std::string clean_name(std::string_view text) {
+  return std::string(take_bytes(sanitize_display_text(text), 256));
+}
+
 std::string take_clean_chars(std::string_view text, std::size_t count) {
   return std::string(take_chars(sanitize_display_text(text), count));
 }

@@ -22,6 +22,9 @@ std::string redact_secrets(std::string_view text);
 /// Sanitised, then redacted: in this order a control character cannot hide a prefix.
 std::string clean_text(std::string_view text);
 
+/// A name or an id, sanitised and cut to 256 bytes, which no real one exceeds.
+std::string clean_name(std::string_view text);
+
 /// The first `count` characters that remain of the text once it is sanitised.
 std::string take_clean_chars(std::string_view text, std::size_t count);
 

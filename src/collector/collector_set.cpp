@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/text.h"
+#include "collector/claude/claude_collector.h"
 
 namespace orvex {
 namespace {
@@ -34,7 +35,9 @@ CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
       return equals_ignore_ascii_case(hidden, agent_name(agent));
     });
   };
-  (void)is_shown, (void)claude_config_dirs;
+  if (is_shown(AgentCli::Claude)) {
+    collectors_.push_back(std::make_unique<ClaudeCollector>(claude_config_dirs, folders.profile));
+  }
 }
 
 std::vector<AgentSession> CollectorSet::tick(const Now& now) {

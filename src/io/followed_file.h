@@ -29,6 +29,7 @@ class FollowedFile {
   }
 
   const Fold& fold() const { return fold_; }
+  std::uint64_t modified_ms() const { return reader_.modified_ms(); }
 
  private:
   LineReader reader_;

@@ -22,6 +22,8 @@ class LineReader {
 
   /// Whether the file is as the last pass left it.
   bool is_current(const platform::FileInfo& info) const { return seen_ == info; }
+  /// When the file was last written, as of the last pass.
+  std::uint64_t modified_ms() const { return seen_ ? seen_->mtime_ms() : 0; }
   /// Whether the file is the one read so far, with nothing but bytes added.
   bool can_continue(const platform::File& file) const;
   /// Hands over each record after those of earlier passes.

@@ -1,0 +1,96 @@
+#include "collector/claude/message_text.h"
+
+#include <fmt/core.h>
+
+#include "base/hygiene.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "model/session.h"
+
+namespace orvex {
+namespace {
+
+constexpr std::size_t MAX_PROMPT_CHARS = 50;
+constexpr std::size_t MAX_REPLY_CHARS = 200;
+constexpr std::size_t MAX_PATH_BYTES = 4096;
+
+/// Drops each "[Image …]" with the white space after it.
+std::string without_image_references(std::string_view text) {
+  constexpr std::string_view opening = "[Image";
+  std::string kept;
+  for (auto start = text.find(opening); start != std::string_view::npos;
+       start = text.find(opening)) {
+    const auto end = text.find(']', start);
+    if (end == std::string_view::npos) break;
+    kept += text.substr(0, start);
+    text = trim_start(text.substr(end + 1));
+  }
+  return kept.append(text);
+}
+
+std::string one_clean_line(std::string_view text, LineIterator lines) {
+  return clean_text(trim(without_image_references(join_lines(text, lines))));
+}
+
+std::string_view first_text(json::Value content) {
+  for (const json::Value block : content.items()) {
+    if (const auto text = text_block_text(block)) return *text;
+  }
+  return content.text();
+}
+
+std::string last_two_components(std::string_view path) {
+  const std::string_view name = last_path_component(path);
+  if (name.size() == path.size()) return std::string(path);
+  const std::string_view before = path.substr(0, path.size() - name.size() - 1);
+  const std::string_view folder = last_path_component(before);
+  return folder.size() == before.size() ? std::string(path) : fmt::format("{}/{}", folder, name);
+}
+
+}  // namespace
+
+std::optional<std::string_view> text_block_text(json::Value block) {
+  return block["type"].text() == "text" ? block["text"].string() : std::nullopt;
+}
+
+std::string_view collect_text_blocks(json::Value content, std::string& storage) {
+  std::optional<std::string_view> joined = content.string();
+  for (const json::Value block : content.items()) {
+    const auto text = text_block_text(block);
+    if (!text) continue;
+    // The usual single block is not copied.
+    if (joined && joined->data() != storage.data()) storage = *joined;
+    joined = joined ? std::string_view(storage.append(" ").append(*text)) : *text;
+  }
+  return joined.value_or("");
+}
+
+std::string claude_message_preview(std::string_view text) {
+  return truncate_chars(one_clean_line(text, next_line_without_fence), MAX_CHAT_CHARS);
+}
+
+std::string first_prompt_text(json::Value content) {
+  const std::string line = one_clean_line(first_text(content), next_line_without_fence_or_heading);
+  if (contains(line, "You are a conversation title generator")) return "";
+  return truncate_chars(line, MAX_PROMPT_CHARS);
+}
+
+std::string first_reply_text(std::string_view text) {
+  return truncate_chars(clean_text(join_lines(text, next_nonempty_line)), MAX_REPLY_CHARS);
+}
+
+std::string tool_argument_display(json::Value input) {
+  if (const auto path = input["file_path"].string()) {
+    return clean_tool_path(last_two_components(*path));
+  }
+  auto command = input["command"].string();
+  const std::string_view text =
+      command ? next_line(*command).value_or("") : input["pattern"].text();
+  return truncate_chars(clean_text(text), MAX_ARGUMENT_CHARS);
+}
+
+std::string clean_tool_path(std::string_view path) {
+  return std::string(take_bytes(clean_text(path), MAX_PATH_BYTES));
+}
+
+}  // namespace orvex

@@ -1,0 +1,61 @@
+#include "collector/claude/usage.h"
+
+#include <algorithm>
+
+#include "base/numbers.h"
+
+namespace orvex {
+namespace {
+
+TokenCounts read_usage(json::Value usage) {
+  return {.input = usage["input_tokens"].u64().value_or(0),
+          .output = usage["output_tokens"].u64().value_or(0),
+          .cache_read = usage["cache_read_input_tokens"].u64().value_or(0),
+          .cache_create = usage["cache_creation_input_tokens"].u64().value_or(0)};
+}
+
+std::uint64_t context_of(const TokenCounts& usage) {
+  return saturating_add(usage.input, usage.cache_read != 0 ? usage.cache_read : usage.cache_create);
+}
+
+/// A compaction shrinks the context and, since it rewrites the conversation, loses the cache.
+bool is_compaction(const UsageTotals& before, const TokenCounts& usage) {
+  const std::uint64_t context = before.last_context_tokens;
+  const std::uint64_t seven_tenths = context / 10 * 7 + context % 10 * 7 / 10;
+  return context_of(usage) < seven_tenths && before.last.cache_read > 1000 &&
+         usage.cache_read < before.last.cache_read / 5;
+}
+
+UsageTotals with_response(const UsageTotals& before, const TokenCounts& usage) {
+  const TokenCounts& sums = before.sums;
+  return {
+      .sums = {saturating_add(sums.input, usage.input), saturating_add(sums.output, usage.output),
+               saturating_add(sums.cache_read, usage.cache_read),
+               saturating_add(sums.cache_create, usage.cache_create)},
+      .last = usage,
+      .last_context_tokens = context_of(usage),
+      .peak_context_tokens = std::max(before.peak_context_tokens, context_of(usage)),
+      .responses_with_usage = before.responses_with_usage + 1,
+      .compaction_count = before.compaction_count + (is_compaction(before, usage) ? 1 : 0)};
+}
+
+}  // namespace
+
+std::uint64_t TokenCounts::total() const {
+  return saturating_add(input, output, cache_read, cache_create);
+}
+
+bool UsageLedger::add(json::Value message) {
+  const std::string_view id = message["id"].text();
+  const bool begins = id.empty() || id != response_id_;
+  if (begins) {
+    response_id_ = id;
+    before_response_ = totals_;
+  }
+  if (const json::Value usage = message["usage"]; usage.is_object()) {
+    totals_ = with_response(before_response_, read_usage(usage));
+  }
+  return begins;
+}
+
+}  // namespace orvex
