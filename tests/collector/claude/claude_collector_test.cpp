@@ -1,0 +1,191 @@
+#include "collector/claude/claude_collector.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/processes.h"
+#include "support/claude_files.h"
+#include "support/processes.h"
+#include "support/scoped_env.h"
+
+namespace orvex::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::FieldsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+constexpr Pid PID = 5'000'001;
+constexpr Pid NEIGHBOUR = 5'000'002;
+
+class ClaudeCollectorTest : public testing::Test {
+ protected:
+  std::vector<AgentSession> collect() { return collector.collect(snapshot_of(processes)); }
+
+  AgentSession collect_one() {
+    for (const AgentSession& found : collect()) {
+      if (found.pid == PID) return found;
+    }
+    ADD_FAILURE() << "no session";
+    return {};
+  }
+
+  void write_transcript(const std::string& id, std::int64_t ms_after_start) {
+    const std::string path = ClaudeSession{.id = id}.transcript();
+    home.write(path, prompt_record(id));
+    home.set_mtime(path, session.started_at_ms + ms_after_start);
+  }
+
+  TempFolder home;
+  ClaudeCollector collector{{home.path("extra"), home.path(".claude-work")}, home.path()};
+  ClaudeSession session{.pid = PID};
+  std::vector<ProcessInfo> processes = {{.command = "claude", .mem_kb = 3000, .pid = PID}};
+};
+
+TEST_F(ClaudeCollectorTest, OnlyALiveClaudeThatIsNotOursHasASession) {
+  session.write(home);
+  EXPECT_EQ(collect_one().mem_mb, 2U);
+  processes[0].ppid = platform::own_pid();
+  EXPECT_THAT(collect(), IsEmpty());
+  processes[0] = {.command = "vim notes claude", .pid = PID};
+  EXPECT_THAT(collect(), IsEmpty());
+}
+
+TEST_F(ClaudeCollectorTest, StatusComesFromChildrenThenTheAgentThenTheTranscript) {
+  const std::string asked = prompt_record("hi", 1);
+  const std::string answered = asked + assistant_record({text_block("hello")});
+  const std::string running = asked + assistant_record({tool_block("Bash", "command", "make")});
+  struct Case {
+    std::string records, file_status;
+    double child_cpu;
+    SessionStatus status;
+    std::string task;
+  };
+  using enum SessionStatus;
+  const std::vector<Case> cases = {{answered, "", 0, Waiting, "waiting for input"},
+                                   {asked, "", 0, Thinking, "thinking..."},
+                                   {running, "", 0, Executing, "Bash make"},
+                                   {answered, "", 50, Executing, "thinking..."},
+                                   {running, "idle", 0, Waiting, "waiting for input"},
+                                   {running, "waiting", 0, Waiting, "Bash make"},
+                                   {answered, "idle", 50, Executing, "thinking..."},
+                                   {answered, "busy", 0, Thinking, "thinking..."},
+                                   {running, "busy", 0, Executing, "Bash make"},
+                                   {asked, "novel", 0, Thinking, "thinking..."}};
+  processes.push_back({.command = "make", .pid = NEIGHBOUR, .ppid = PID});
+  for (const Case& each : cases) {
+    session.status = each.file_status;
+    session.write(home, each.records);
+    processes[1].cpu_percent = each.child_cpu;
+    const AgentSession found = collect_one();
+    EXPECT_EQ(found.status, each.status) << each.file_status << each.records;
+    EXPECT_THAT(found.tasks, ElementsAre(each.task));
+  }
+}
+
+TEST_F(ClaudeCollectorTest, TheWindowFollowsTheModelTheSettingsAndThePeak) {
+  const auto window = [&](const std::string& model, std::uint64_t context) {
+    session.write(home, assistant_record({.input = context, .model = model}));
+    return collect_one().context_window;
+  };
+  EXPECT_EQ(window("claude-x", 200'000), 200'000U);
+  EXPECT_EQ(collect_one().context_percent, 100.0);
+  EXPECT_EQ(window("claude-xy", 200'001), 1'000'000U);
+  EXPECT_EQ(window("claude-x[1m]", 1), 1'000'000U);
+  EXPECT_EQ(window("claude-opus-5-6", 1), 1'000'000U);
+
+  session.cwd = home.path("shop");
+  home.write("shop/.claude/settings.local.json", R"({"model":"  ","effortLevel":" low "})");
+  home.write(".claude/settings.json", R"({"model":"opus[1m]","effortLevel":"high"})");
+  EXPECT_EQ(window("claude-x", 1), 1'000'000U);
+  EXPECT_EQ(collect_one().effort, "low");
+  const ScopedEnv model("CLAUDE_CODE_MODEL", "opus");
+  EXPECT_EQ(collect_one().context_window, 200'000U);
+}
+
+TEST_F(ClaudeCollectorTest, AnOlderVersionMovesOnToTheNewestTranscriptThatCanBeItsOwn) {
+  session.write(home);
+  write_transcript("before-start", -6000);
+  EXPECT_EQ(collect_one().session_id, session.id);
+  write_transcript(session.id, 1000);
+  write_transcript("after-clear", 2000);
+  EXPECT_EQ(collect_one().first_prompt, "after-clear");
+
+  session.status = "idle";
+  session.write(home);
+  EXPECT_EQ(collect_one().session_id, session.id) << "a newer version keeps its id current";
+
+  session.status = "";
+  session.write(home);
+  processes.push_back({.command = "claude", .pid = NEIGHBOUR});
+  ClaudeSession{.pid = NEIGHBOUR, .id = "other"}.write(home);
+  EXPECT_EQ(collect_one().session_id, session.id) << "it may be the neighbour's";
+}
+
+TEST_F(ClaudeCollectorTest, TheTranscriptIsFoundInAnyProjectButNeverOutside) {
+  session.write(home);
+  home.write(".claude/projects/renamed/session-1.jsonl", prompt_record("found"));
+  EXPECT_EQ(collect_one().first_prompt, "found");
+
+  home.write("private.jsonl", prompt_record("private"));
+  session.id = "../../../private";
+  session.write(home);
+  EXPECT_EQ(collect_one().first_prompt, "");
+}
+
+TEST_F(ClaudeCollectorTest, SubagentsAndMemoryAreReadBesideTheTranscript) {
+  session.write(home, prompt_record("hi"));
+  const std::string folder = session.project_folder() + "/session-1/subagents/";
+  const std::string response = assistant_record({.id = "m1", .input = 100, .output = 1});
+  home.write(folder + "a.meta.json", R"({"description":"Use ghp_abc to look at all the sources"})");
+  home.write(folder + "a.jsonl", response);
+  home.set_mtime(folder + "a.jsonl", NOON.unix_ms - 31'000);
+  home.write(folder + "b.meta.json", "{}");
+  home.write(folder + "c.meta.json", "{");
+  home.write(session.project_folder() + "/memory/MEMORY.md", "one\ntwo\nthree");
+  home.make_folder(session.project_folder() + "/memory/folder");
+
+  const AgentSession found = collect_one();
+  EXPECT_THAT(found.subagents,
+              UnorderedElementsAre(FieldsAre("Use [REDACTED] to look at all…", "done", 101),
+                                   FieldsAre("agent", "done", 0)));
+  EXPECT_EQ(std::pair(found.memory_files, found.memory_lines), std::pair(1U, 3U));
+
+  home.append(folder + "a.jsonl", assistant_record({.id = "m1", .input = 100, .output = 9}));
+  home.set_mtime(folder + "a.jsonl", NOON.unix_ms - 29'000);
+  EXPECT_THAT(collect_one().subagents, testing::Contains(FieldsAre(testing::_, "working", 109)));
+}
+
+TEST_F(ClaudeCollectorTest, EveryConfigurationFolderIsReadOnce) {
+  for (const char* name : {".claude-work", "extra", ".claudette"}) {
+    session.config_dir = name;
+    session.write(home);
+  }
+  home.make_folder(".claude-old/sessions");
+  const ScopedEnv named("CLAUDE_CONFIG_DIR", home.make_folder("named"));
+  EXPECT_THAT(collect(), ElementsAre(testing::Field(&AgentSession::config_root, "~/.claude-work")));
+  EXPECT_THAT(collector.config_dirs(), ElementsAre(home.path(".claude"), home.path(".claude-work"),
+                                                   home.path("extra"), home.path("named")));
+
+  const auto around = config_dirs_around(home.path(".claudette/projects/a/b"));
+  ASSERT_EQ(around.size(), 1U);
+  EXPECT_EQ(around[0].root(), home.path(".claudette"));
+}
+
+TEST(SessionFile, NeedsEachFieldOnceAndOfItsType) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {R"({"pid":1,"sessionId":"s","cwd":"/","startedAt":2,"more":[]})", true},
+      {R"([1,"s","/",2])", true},
+      {R"([1,"s","/",2,3])", false},
+      {R"({"pid":1,"sessionId":"s","startedAt":2})", false},
+      {R"({"pid":1,"pid":1,"sessionId":"s","cwd":"/","startedAt":2})", false},
+      {R"({"pid":4294967297,"sessionId":"s","cwd":"/","startedAt":2})", false},
+      {R"({"pid":1,"sessionId":"s","cwd":"/","startedAt":2.0})", false}};
+  json::Parser parser;
+  for (const auto& [text, reads] : cases) {
+    EXPECT_EQ(parse_session_file(parser.parse(text)).has_value(), reads) << text;
+  }
+}
+
+}  // namespace
+}  // namespace orvex::test

@@ -1,0 +1,86 @@
+#include "collector/process.h"
+
+#include <gmock/gmock.h>
+
+#include "collector/command_line.h"
+#include "collector/git.h"
+#include "collector/orphan_ports.h"
+#include "collector/process_table.h"
+#include "support/processes.h"
+
+namespace orvex {
+namespace {
+
+using testing::ElementsAre;
+using testing::FieldsAre;
+using testing::IsEmpty;
+
+TEST(CommandLine, RecognisesAnAgentByItsFirstTwoWords) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"claude --resume", true},
+      {R"("C:\Program Files\nodejs\node.exe" C:\x\claude.js --resume)", true},
+      {"/home/u/.local/share/claude/versions/2.1.87", true},
+      {"Claude.exe", true},
+      {"CLAUDE.EXE", false},
+      {"sudo -E claude", false},
+      {"/opt/codex/versions/1.0", false},
+      {"claude-helper", false},
+      {"", false}};
+  for (const auto& [command, runs] : cases) {
+    EXPECT_EQ(command_runs_agent(command, AgentCli::Claude), runs) << command;
+  }
+  EXPECT_FALSE(command_starts_with_agent("node codex.js", AgentCli::Codex));
+  EXPECT_THAT(split_command_line(" a\"b c\"\u3000\"\" d\\ "), ElementsAre("ab c", "d\\"));
+}
+
+TEST(ProcessTree, IsWalkedDepthFirstAndSurvivesLoops) {
+  const auto snapshot = test::snapshot_of({{.cpu_percent = 90, .pid = 10, .ppid = 1},
+                                           {.cpu_percent = 5.0, .pid = 11, .ppid = 10},
+                                           {.pid = 12, .ppid = 10},
+                                           {.cpu_percent = 5.1, .pid = 13, .ppid = 12},
+                                           {.pid = 20, .ppid = 21},
+                                           {.pid = 21, .ppid = 20}});
+  EXPECT_THAT(descendants(10, snapshot.children), ElementsAre(12, 13, 11));
+  EXPECT_THAT(descendants(20, snapshot.children), ElementsAre(21));
+  EXPECT_TRUE(has_busy_descendant({12, 13}, snapshot));
+  EXPECT_FALSE(has_busy_descendant({11, 12}, snapshot));
+  EXPECT_TRUE(descends_from(13, 10, snapshot.processes));
+  EXPECT_FALSE(descends_from(10, 10, snapshot.processes));
+  EXPECT_FALSE(descends_from(20, 10, snapshot.processes));
+}
+
+TEST(CpuMeter, SharesCoverTheTimeSinceTheLastUsableRead) {
+  CpuMeter meter;
+  const auto share = [&](std::uint64_t at_ms, std::uint64_t cpu_ms, std::uint64_t started = 1) {
+    const platform::ProcessRecord record{.pid = 7, .cpu_time_ms = cpu_ms, .started_at_ms = started};
+    return meter.measure({record}, {.steady_ms = at_ms}).at(7).cpu_percent;
+  };
+  EXPECT_EQ(share(1000, 5000), 0.0) << "nothing to compare with";
+  EXPECT_EQ(share(3000, 5020), 1.0);
+  EXPECT_EQ(share(3020, 5030), 1.0) << "one clock step in 20 ms is noise";
+  EXPECT_EQ(share(5000, 6020), 50.0);
+  EXPECT_EQ(share(7000, 500, 2), 25.0) << "a new process under the same pid";
+}
+
+TEST(Git, PorcelainCodesAreCounted) {
+  EXPECT_THAT(count_porcelain_changes("?? a\nA  b\nAM c\r\n M d\nMM e\n D M\nR  f -> A\n\n"),
+              FieldsAre(3, 2));
+}
+
+TEST(OrphanPorts, LastFromTheSessionsEndUntilThePortCloses) {
+  auto snapshot = test::snapshot_of({{.pid = 11}, {.pid = 12}});
+  snapshot.listening_ports = {{11, {9000}}, {12, {3000}}};
+  const AgentSession session{.project_name = "shop",
+                             .children = {{11, "api", 0, 9000}, {12, "web", 0, 3000}}};
+  OrphanTracker tracker;
+  EXPECT_THAT(tracker.update({session}, snapshot), IsEmpty());
+  EXPECT_THAT(tracker.update({}, snapshot),
+              ElementsAre(FieldsAre(3000, 12, "web", "shop"), FieldsAre(9000, 11, "api", "shop")));
+
+  snapshot.listening_ports[12] = {3001};
+  EXPECT_THAT(tracker.update({}, snapshot), ElementsAre(FieldsAre(9000, 11, "api", "shop")));
+  EXPECT_THAT(tracker.remembered_pids(), ElementsAre(11));
+}
+
+}  // namespace
+}  // namespace orvex

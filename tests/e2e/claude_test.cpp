@@ -1,0 +1,131 @@
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include "app/summary_job.h"
+#include "platform/files.h"
+#include "support/claude_files.h"
+#include "support/linux/machine.h"
+#include "support/scoped_env.h"
+
+namespace orvex::test {
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+class Claude : public testing::Test {
+ protected:
+  void start(const std::vector<std::string>& arguments, const std::string& records) {
+    family = machine.start("claude", arguments, session.cwd);
+    session.pid = family[0].pid;
+    session.write(machine.home, records);
+  }
+
+  json::Value only_session() { return items_of(machine.snapshot()["sessions"]).at(0); }
+
+  void git(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(),
+                     {"git", "-C", session.cwd, "-c", "user.name=t", "-c", "user.email=t@t"});
+    ASSERT_TRUE(machine.run(arguments).success);
+  }
+
+  Machine machine;
+  ClaudeSession session{.cwd = machine.home.make_folder("shop")};
+  std::vector<StandIn> family;
+};
+
+TEST_F(Claude, ALiveSessionIsListedWithItsChildAndPortUntilItEnds) {
+  const Path server = machine.stand_in("server");
+  start({"--", server, "listen", "--key=sk-ant-123"},
+        prompt_record("serve it") + assistant_record({tool_block("Bash", "command", "npm start")}));
+
+  const json::Value found = only_session();
+  EXPECT_EQ(found["pid"].u64(), session.pid);
+  EXPECT_EQ(found["cwd"].text(), session.cwd);
+  EXPECT_EQ(found["status"].text(), "Executing");
+  EXPECT_EQ(found["current_task"].text(), "Bash npm start");
+  EXPECT_EQ(found["summary"].text(), "serve it");
+  EXPECT_EQ(found["total_tokens"].u64(), 30U);
+  const json::Value child = items_of(found["children"]).at(0);
+  EXPECT_EQ(child["port"].u64(), family[1].port);
+  EXPECT_EQ(child["command"].text(), server + " listen --key=[REDACTED]");
+
+  const std::string listing = machine.orvex({"--once"}).out;
+  EXPECT_THAT(listing,
+              HasSubstr(" shop(session)        serve it ● Exec test-1     CTX:  0% Tok:30"));
+  EXPECT_THAT(listing, EndsWith(fmt::format("K :{}\n", family[1].port)));
+  EXPECT_THAT(listing, Not(HasSubstr("sk-ant")));
+
+  machine.end(session.pid);
+  EXPECT_THAT(items_of(machine.snapshot()["sessions"]), IsEmpty());
+}
+
+TEST_F(Claude, GitIsAskedWithoutTouchingTheIndexOrRunningTheRepositorysMonitor) {
+  machine.allow("git");
+  machine.home.write("shop/same", "1");
+  machine.home.write("shop/changed", "1");
+  git({"init"});
+  git({"add", "."});
+  git({"commit", "-m", "Start"});
+  git({"config", "core.fsmonitor", machine.script("monitor", "touch \"$HOME/monitor-ran\"")});
+  machine.home.write("shop/changed", "22");
+  machine.home.write("shop/new", "");
+  machine.home.set_mtime("shop/same", 1'000'000'000'000);
+  const auto index = platform::file_info(machine.home.path("shop/.git/index"));
+  start({}, "");
+
+  const json::Value found = only_session();
+  EXPECT_EQ(found["git_added"].u64(), 1U);
+  EXPECT_EQ(found["git_modified"].u64(), 1U);
+  EXPECT_EQ(platform::file_info(machine.home.path("shop/.git/index")), index);
+  EXPECT_FALSE(machine.home.exists("monitor-ran"));
+}
+
+TEST_F(Claude, TitlesAreAskedOnceOfAnAgentWithoutToolsAndNeverForJson) {
+  machine.script("claude",
+                 R"({ pwd; printf '<%s>' "$@"; cat; } >>"$HOME/asked"; echo '"A title"')");
+  start({}, prompt_record("deploy with ghp_123") + assistant_record({text_block("Sure")}));
+  EXPECT_EQ(only_session()["summary"].text(), "deploy with [REDACTED]");
+  EXPECT_FALSE(machine.home.exists("asked"));
+
+  EXPECT_THAT(machine.orvex({"--once"}).out, HasSubstr(" A title "));
+  const std::string asked = machine.home.read("asked");
+  EXPECT_THAT(asked, testing::StartsWith(machine.home.path(".cache/orvex") +
+                                         "\n<--print><-><--no-session-persistence>"
+                                         "<--strict-mcp-config><--tools><>You are a conversation"));
+  EXPECT_THAT(asked,
+              EndsWith("\n\nUser message: deploy with [REDACTED]\n\nAssistant response: Sure"));
+
+  EXPECT_THAT(machine.orvex({"--once"}).out, HasSubstr(" A title "));
+  EXPECT_EQ(machine.home.read("asked"), asked);
+}
+
+TEST_F(Claude, ATitleRequestThatHangsGivesNoTitle) {
+  machine.script("claude", "sleep 100");
+  const ScopedEnv path("PATH", machine.env["PATH"]);
+  EXPECT_EQ(generate_summary({.first_prompt = "hi",
+                              .working_folder = machine.home.path(),
+                              .timeout = std::chrono::milliseconds(50)}),
+            std::nullopt);
+}
+
+TEST_F(Claude, FifosInPlaceOfItsFilesHangNothing) {
+  start({}, "");
+  for (const std::string& name : {session.transcript(), std::string(".claude/sessions/2.json"),
+                                  std::string(".claude/settings.json")}) {
+    ASSERT_EQ(::mkfifo(machine.home.path(name).c_str(), 0600), 0);
+  }
+  EXPECT_EQ(only_session()["model"].text(), "-");
+}
+
+TEST_F(Claude, AHiddenAgentIsNotRead) {
+  start({}, "");
+  machine.home.write(".config/orvex/config.toml", R"(hidden_agents = ["CLAUDE"])");
+  EXPECT_THAT(items_of(machine.snapshot()["sessions"]), IsEmpty());
+}
+
+}  // namespace
+}  // namespace orvex::test

@@ -1,0 +1,132 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "platform/child.h"
+#include "platform/files.h"
+#include "platform/linux/listeners.h"
+#include "platform/ports.h"
+#include "platform/processes.h"
+#include "support/linux/machine.h"
+#include "support/scoped_env.h"
+#include "support/wait.h"
+
+namespace orvex::platform {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Field;
+
+mode_t mode_of(const Path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status.st_mode & 0777;
+}
+
+Command shell(const std::string& script) { return {"/bin/sh", {"-c", script}}; }
+
+TEST(ReplaceFile, KeepsTheLinkAndTheMode) {
+  const test::TempFolder folder;
+  const Path real = folder.write("dotfiles/settings", "old");
+  ::chmod(real.c_str(), 0640);
+  ASSERT_EQ(::symlink("dotfiles/settings", folder.path("link").c_str()), 0);
+
+  ASSERT_TRUE(replace_file(folder.path("link"), "new"));
+  EXPECT_EQ(entry_info(folder.path("link"))->kind, FileKind::Link);
+  EXPECT_EQ(folder.read("dotfiles/settings"), "new");
+  EXPECT_EQ(mode_of(real), 0640U);
+  ASSERT_TRUE(replace_file(real, "new", FileUse::Program));
+  EXPECT_EQ(mode_of(real), 0750U);
+}
+
+TEST(Files, AFifoIsRefusedWithoutBlocking) {
+  const test::TempFolder folder;
+  ASSERT_EQ(::mkfifo(folder.path("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(read_file(folder.path("fifo")));
+}
+
+TEST(Child, ExchangesMoreThanAPipeHolds) {
+  Command command = shell("tee /dev/stderr; exit 3");
+  command.input = std::string(1 << 20, 'x');
+  const auto result = run_child(command);
+  EXPECT_EQ(result->out, command.input);
+  EXPECT_EQ(result->err, command.input);
+  EXPECT_FALSE(result->success);
+  EXPECT_EQ(result->status_text, "exit status: 3");
+}
+
+TEST(Child, GetsOnlyWhatItIsGiven) {
+  const Handle leaky(::fcntl(STDERR_FILENO, F_DUPFD, 7));
+  const test::ScopedEnv kept("KEPT", "1"), removed("REMOVED", "2"), replaced("REPLACED", "3");
+  Command command = shell("echo $KEPT,$REMOVED,$REPLACED,$PWD; test ! -e /proc/$$/fd/7");
+  command.env_remove = {"REMOVED"};
+  command.env_set = {{"REPLACED", "4"}};
+  command.working_folder = "/proc";
+  const auto result = run_child(command);
+  EXPECT_EQ(result->out, "1,,4,/proc\n");
+  EXPECT_TRUE(result->success);
+  EXPECT_TRUE(run_child({.program = "no-such-program"}).error().not_found);
+}
+
+TEST(Child, IsEndedWithItsHelpersAndReapedOnATimeOut) {
+  Command command = shell("sleep 100 & echo $!; wait");
+  command.timeout = std::chrono::seconds(2);
+  const auto result = run_child(command);
+  EXPECT_TRUE(result->timed_out);
+  EXPECT_TRUE(test::eventually([&] { return !test::is_running(std::stoi(result->out)); }));
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+TEST(Child, IsNotWaitedForThroughADaemonItLeft) {
+  const auto result = run_child(shell("sleep 500 & echo $!"));
+  EXPECT_TRUE(result->success);
+  ::kill(std::stoi(result->out), SIGKILL);
+}
+
+TEST(Processes, AreReadWithTheirFamilyAndFiles) {
+  test::Machine machine;
+  machine.env["MARK"] = "a b=c";
+  const Path held = machine.home.write("held", "");
+  const Path child = machine.stand_in("odd) (name");
+  const auto family = machine.start("parent", {"--", child, "hold=" + held, "\xff"}, "/proc");
+  const Pid pid = family[1].pid;
+
+  const auto records = ProcessReader().read();
+  const auto record = std::ranges::find(records, pid, &ProcessRecord::pid);
+  ASSERT_NE(record, records.end());
+  EXPECT_EQ(record->ppid, family[0].pid);
+  EXPECT_EQ(record->command, child + " hold=" + held + " �");
+  EXPECT_GT(record->mem_kb, 0U);
+  EXPECT_NEAR(static_cast<double>(read_clock().unix_ms - record->started_at_ms), 30'000, 30'000);
+  EXPECT_EQ(process_working_folder(pid), "/proc");
+  EXPECT_EQ(process_env_var(pid, "MARK"), "a b=c");
+  EXPECT_THAT(process_open_files(pid), Contains(held));
+}
+
+TEST(Processes, AnEndedProcessIsGoneBeforeItIsReaped) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, pid, &info, WEXITED | WNOWAIT), 0);
+  EXPECT_FALSE(test::is_running(pid));
+  ::waitpid(pid, nullptr, 0);
+}
+
+TEST(Ports, AreFoundByBothRoutes) {
+  test::Machine machine;
+  for (const char* kind : {"listen", "listen6"}) {
+    const test::StandIn server = machine.start("server", {kind}, "/")[0];
+    if (server.port == 0 && std::string_view(kind) == "listen6") GTEST_SKIP() << "no IPv6 here";
+    EXPECT_THAT(listening_ports(std::array{server.pid})[server.pid], ElementsAre(server.port));
+    EXPECT_THAT(listeners_from_proc(), Contains(Field(&Listener::port, server.port)));
+  }
+}
+
+}  // namespace
+}  // namespace orvex::platform
