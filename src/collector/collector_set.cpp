@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "collector/claude/claude_collector.h"
+#include "collector/rate_limits.h"
 
 namespace orvex {
 namespace {
@@ -81,7 +82,9 @@ void CollectorSet::add_git_counts(std::vector<AgentSession>& sessions, bool full
 }
 
 std::vector<RateLimitInfo> CollectorSet::read_rate_limits() const {
-  std::vector<RateLimitInfo> records;
+  std::vector<Path> config_dirs;
+  for (const auto& collector : collectors_) append(config_dirs, collector->config_dirs());
+  std::vector<RateLimitInfo> records = read_claude_rate_limits(folders_.profile, config_dirs);
   for (const auto& collector : collectors_) {
     if (auto record = collector->rate_limit()) records.push_back(std::move(*record));
   }
