@@ -73,11 +73,12 @@ void CollectorSet::add_ports(ProcessSnapshot& snapshot) {
 
 void CollectorSet::add_git_counts(std::vector<AgentSession>& sessions, bool full_tick) {
   if (full_tick) git_cache_.clear();
+  std::vector<Path> folders(sessions.size());
+  std::ranges::transform(sessions, folders.begin(), &AgentSession::cwd);
+  fill_git_cache(git_cache_, folders);
   for (AgentSession& session : sessions) {
-    const auto [entry, is_new] = git_cache_.try_emplace(session.cwd);
-    if (is_new) entry->second = git_change_counts(session.cwd);
-    session.git_added = entry->second.added;
-    session.git_modified = entry->second.modified;
+    session.git_added = git_cache_[session.cwd].added;
+    session.git_modified = git_cache_[session.cwd].modified;
   }
 }
 

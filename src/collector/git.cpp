@@ -1,6 +1,7 @@
 #include "collector/git.h"
 
 #include "base/numbers.h"
+#include "base/parallel.h"
 #include "base/text.h"
 #include "platform/child.h"
 #include "platform/environment.h"
@@ -43,6 +44,18 @@ GitCounts git_change_counts(const Path& folder) {
                                         .arguments = {"-C", folder, "status", "--porcelain"},
                                         .env_set = read_only_environment()});
   return git && git->success ? count_porcelain_changes(git->out) : GitCounts{};
+}
+
+void fill_git_cache(std::map<Path, GitCounts>& cache, const std::vector<Path>& folders) {
+  constexpr std::size_t max_at_once = 4;
+  std::vector<std::pair<const Path, GitCounts>*> missing;
+  for (const Path& folder : folders) {
+    const auto [entry, is_new] = cache.try_emplace(folder);
+    if (is_new) missing.push_back(&*entry);
+  }
+  for_each_in_parallel(missing.size(), max_at_once, [&](std::size_t index) {
+    missing[index]->second = git_change_counts(missing[index]->first);
+  });
 }
 
 }  // namespace orvex

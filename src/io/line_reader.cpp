@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "io/read_ahead.h"
 
 namespace orvex {
 namespace {
@@ -37,25 +38,42 @@ class Window {
 class LineReader::Pass {
  public:
   Pass(LineReader& reader, const platform::File& file, const OnRecord& on_record)
-      : reader_(reader), size_(file.info().size), window_(file), on_record_(on_record) {}
+      : reader_(reader), file_(file), window_(file), on_record_(on_record) {}
 
   void run() {
-    while (reader_.offset_ < size_) {
-      const std::uint64_t before = reader_.offset_;
-      if (reader_.position_ == Position::LineStart) {
-        read_lines();
-      } else {
-        skip_rest_of_line();
-      }
-      if (reader_.offset_ == before) break;
+    ReadAhead ahead(file_, reader_.offset_);
+    while (const LineBatch* batch = ahead.next()) {
+      read_until(batch->begin);
+      if (reader_.offset_ == batch->begin) take(*batch);
     }
+    read_until(file_.info().size);
     const std::uint64_t anchor_size = std::min<std::uint64_t>(reader_.offset_, ANCHOR_BYTES);
     reader_.anchor_ = window_.load(reader_.offset_ - anchor_size, anchor_size);
   }
 
  private:
-  void read_lines() {
-    std::string_view rest = window_.load(reader_.offset_, CHUNK_BYTES);
+  void take(const LineBatch& batch) {
+    for (const json::Value line : batch.lines.items()) {
+      if (line.is_object()) on_record_(line);
+    }
+    reader_.offset_ = batch.end;
+  }
+
+  /// `limit` is the start of a line or the end of the file.
+  void read_until(std::uint64_t limit) {
+    while (reader_.offset_ < limit) {
+      const std::uint64_t before = reader_.offset_;
+      if (reader_.position_ == Position::LineStart) {
+        read_lines(std::min<std::uint64_t>(limit - before, CHUNK_BYTES));
+      } else {
+        skip_rest_of_line();
+      }
+      if (reader_.offset_ == before) return;
+    }
+  }
+
+  void read_lines(std::uint64_t size) {
+    std::string_view rest = window_.load(reader_.offset_, size);
     auto end = rest.find('\n');
     if (end == NPOS) return read_long_or_last_line();
     for (; end != NPOS; end = rest.find('\n')) {
@@ -109,7 +127,7 @@ class LineReader::Pass {
   }
 
   LineReader& reader_;
-  std::uint64_t size_;
+  const platform::File& file_;
   Window window_;
   json::Parser parser_;
   const OnRecord& on_record_;

@@ -70,6 +70,21 @@ TEST_F(FollowedFileTest, ABadLineCostsOnlyItself) {
   EXPECT_THAT(update(), ElementsAre(1, 2, 3, 0));
 }
 
+TEST_F(FollowedFileTest, ALargeFileIsReadInOrderWhateverItsBlocksHold) {
+  const std::vector<std::string> bad_lines = {"\n", "{oops\n", "[9]\n", "{\"n\":9},{\"n\":9}\n",
+                                              "{\"n\":9,\"a\":[1\n2]}\n"};
+  std::string text;
+  std::vector<std::uint64_t> expected;
+  for (int n = 1; n <= 6000; ++n) {
+    text += line(n, n == 5500 ? 3'000'000 : 2000 + n % 700);
+    expected.push_back(n);
+    if (n % 1000 == 0 && n < 6000) text += bad_lines[n / 1000 - 1];
+  }
+  expected.push_back(0);
+  folder.write("log", text);
+  EXPECT_EQ(update(), expected);
+}
+
 TEST_F(FollowedFileTest, TheRestOfAnOverlongLineIsNotTakenForALine) {
   folder.write("log", std::string(MAX_LINE_BYTES + 1, 'x'));
   update();

@@ -45,6 +45,8 @@ std::vector<std::string> start_program(int argc, char** argv) {
   std::signal(SIGCHLD, SIG_DFL);
   // Left to itself, glibc raises this threshold after one huge line and then keeps such memory.
   ::mallopt(M_MMAP_THRESHOLD, 512 << 10);
+  // The buffers of an ordinary pass are kept for the next, which saves faulting them in again.
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
   return {argv, argv + argc};
 }
 

@@ -1,14 +1,15 @@
 #include "platform/processes.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <ctime>
 #include <unordered_map>
+#include <utility>
 
 #include "base/numbers.h"
+#include "base/parallel.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "platform/files.h"
@@ -70,58 +71,89 @@ std::string read_command(Pid pid, std::string_view name) {
   return to_valid_utf8(line.empty() ? name : line);
 }
 
-struct KnownProcess {
-  std::string stat_line;
-  std::uint64_t start_ticks = 0;
-  ProcessRecord record;
-};
-
-/// Brings `known` up to date. False when the process is not running.
-bool update(KnownProcess& known, Pid pid) {
-  const Handle file(::open(proc_path(pid, "stat").c_str(), O_RDONLY | O_CLOEXEC));
-  std::array<char, 1024> buffer;
-  const auto size = file ? ::read(fd_of(file), buffer.data(), buffer.size()) : -1;
-  if (size <= 0) return false;
-  const std::string_view line(buffer.data(), size);
-  // Most processes sleep. One that has not run cannot have changed its command line either.
-  if (line == known.stat_line) return true;
-
-  const StatLine stat(line);
-  if (!stat.is_running()) return false;
-  ProcessRecord& record = known.record;
-  if (known.stat_line.empty() || known.start_ticks != stat.number(StatLine::START)) {
-    known.start_ticks = stat.number(StatLine::START);
-    record.started_at_ms = boot_time_ms() + ticks_to_ms(known.start_ticks);
-  }
-  known.stat_line = line;
-  record.pid = pid;
-  record.ppid = static_cast<Pid>(stat.number(StatLine::PPID));
-  record.command = read_command(pid, stat.name());
-  record.mem_kb = stat.number(StatLine::RSS) * ::sysconf(_SC_PAGESIZE) >> 10;
-  record.cpu_time_ms = ticks_to_ms(stat.number(StatLine::UTIME) + stat.number(StatLine::STIME));
-  return true;
+/// The CPU time of all the process's threads. Asking costs a fraction of reading its stat file.
+std::optional<std::uint64_t> cpu_clock_ns(Pid pid) {
+  clockid_t clock = 0;
+  timespec time{};
+  if (::clock_getcpuclockid(static_cast<pid_t>(pid), &clock) != 0) return std::nullopt;
+  if (::clock_gettime(clock, &time) != 0) return std::nullopt;
+  return time.tv_sec * 1'000'000'000ULL + time.tv_nsec;
 }
+
+struct KnownProcess {
+  ProcessRecord record;
+  bool running = false;
+  std::optional<std::uint64_t> start_ticks;
+  /// Taken just before the record was read.
+  std::optional<std::uint64_t> cpu_ns;
+
+  void read() {
+    const std::string line = read_proc_file(proc_path(record.pid, "stat")).value_or("");
+    const StatLine stat(line);
+    running = stat.is_running();
+    if (!running) return;
+    if (const std::uint64_t ticks = stat.number(StatLine::START); start_ticks != ticks) {
+      start_ticks = ticks;
+      record.started_at_ms = boot_time_ms() + ticks_to_ms(ticks);
+    }
+    record.ppid = static_cast<Pid>(stat.number(StatLine::PPID));
+    record.command = read_command(record.pid, stat.name());
+    record.mem_kb = stat.number(StatLine::RSS) * ::sysconf(_SC_PAGESIZE) >> 10;
+    record.cpu_time_ms = ticks_to_ms(stat.number(StatLine::UTIME) + stat.number(StatLine::STIME));
+  }
+
+  /// Most processes sleep, and one that has not run has neither ended nor changed its command.
+  void read_if_it_ran() {
+    const auto before = std::exchange(cpu_ns, cpu_clock_ns(record.pid));
+    if (!cpu_ns || cpu_ns != before) read();
+  }
+};
 
 }  // namespace
 
 struct ProcessReader::State {
   std::unordered_map<Pid, KnownProcess> known;
+  std::uint64_t reads = 0;
+
+  /// Makes `known` hold the processes that exist now, and lists them.
+  std::vector<KnownProcess*> list() {
+    auto before = std::exchange(known, {});
+    known.reserve(before.size());
+    std::vector<KnownProcess*> listed;
+    for (const FolderEntry& entry : list_folder("/proc")) {
+      const auto pid = parse_integer<Pid>(entry.name);
+      if (!pid) continue;
+      const auto process = before.try_emplace(*pid, KnownProcess{{.pid = *pid}}).first;
+      listed.push_back(&known.insert(before.extract(process)).position->second);
+    }
+    return listed;
+  }
+
+  /// Even asleep a process gets a new parent when its own ends, and loses memory to swap. The
+  /// second is caught by reading each process in turn.
+  bool changed_in_its_sleep(const ProcessRecord& record) const {
+    constexpr std::uint64_t reads_per_turn = 30;
+    const auto parent = known.find(record.ppid);
+    const bool orphaned = record.ppid != 0 && (parent == known.end() || !parent->second.running);
+    return orphaned || (record.pid + reads) % reads_per_turn == 0;
+  }
 };
 
 ProcessReader::ProcessReader() : state_(std::make_unique<State>()) {}
 ProcessReader::~ProcessReader() = default;
 
 std::vector<ProcessRecord> ProcessReader::read() {
-  auto before = std::exchange(state_->known, {});
-  state_->known.reserve(before.size());
+  const std::vector<KnownProcess*> listed = state_->list();
+  // Only the first read opens every file, and the user is waiting for that one.
+  const std::size_t threads =
+      state_->reads++ == 0 ? std::min<std::size_t>(listed.size() / 128, 4) : 1;
+  for_each_in_parallel(listed.size(), threads, [&](std::size_t i) { listed[i]->read_if_it_ran(); });
+
   std::vector<ProcessRecord> records;
-  for (const FolderEntry& entry : list_folder("/proc")) {
-    const auto pid = parse_integer<Pid>(entry.name);
-    if (!pid) continue;
-    const auto known = before.try_emplace(*pid).first;
-    if (!update(known->second, *pid)) continue;
-    records.push_back(known->second.record);
-    state_->known.insert(before.extract(known));
+  records.reserve(listed.size());
+  for (KnownProcess* process : listed) {
+    if (state_->changed_in_its_sleep(process->record)) process->read();
+    if (process->running) records.push_back(process->record);
   }
   return records;
 }

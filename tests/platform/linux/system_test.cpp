@@ -109,6 +109,19 @@ TEST(Processes, AreReadWithTheirFamilyAndFiles) {
   EXPECT_THAT(process_open_files(pid), Contains(held));
 }
 
+TEST(Processes, ASleepingProcessIsSeenToLoseItsParent) {
+  test::Machine machine;
+  const auto family = machine.start("parent", {"--", machine.stand_in("child")}, "/");
+  ProcessReader reader;
+  const auto parent_of_child = [&] {
+    const auto records = reader.read();
+    return std::ranges::find(records, family[1].pid, &ProcessRecord::pid)->ppid;
+  };
+  EXPECT_EQ(parent_of_child(), family[0].pid);
+  machine.end(family[0].pid);
+  EXPECT_NE(parent_of_child(), family[0].pid);
+}
+
 TEST(Processes, AnEndedProcessIsGoneBeforeItIsReaped) {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(0);
