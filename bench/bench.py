@@ -1,0 +1,138 @@
+"""Measures orvex and its yardsticks in one run. Only the ratios carry over to other machines."""
+
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from contextlib import ExitStack, closing
+from pathlib import Path
+from types import SimpleNamespace
+
+import records
+from terminal import InTerminal
+from workload import SESSIONS, Home, Machine
+
+FULL = SimpleNamespace(processes=1000, big_bytes=200_000_000, seconds=60, repeats=21)
+SMALL = SimpleNamespace(processes=20, big_bytes=2_000_000, seconds=3, repeats=3)
+FOOTER = b"quit"  # drawn last, so it marks a whole frame
+
+
+def report(figure, value, unit, limit=None, detail=""):
+    verdict = "" if limit is None else f"{'within' if value <= limit else 'OVER'} {limit:g}"
+    print(f"{figure:<48}{value:7.2f} {unit:<5}{verdict:<12}{detail}".rstrip(), flush=True)
+
+
+def compare(figure, ours, yardstick, unit, limit):
+    report(figure, ours / yardstick, "x", limit, f"{ours:.1f} against {yardstick:.1f} {unit}")
+
+
+def elapsed_ms(action):
+    start = time.perf_counter()
+    action()
+    return (time.perf_counter() - start) * 1000
+
+
+def run_ms(command, env=None):
+    return elapsed_ms(lambda: subprocess.run(command, env=env, stdout=subprocess.PIPE, check=True))
+
+
+def first_frame_ms(orvex, home):
+    start = time.perf_counter()
+    with closing(InTerminal([orvex], home.env)) as screen:
+        screen.wait_for(FOOTER)
+        return (time.perf_counter() - start) * 1000
+
+
+def medians(repeats, *measures):
+    """Takes the measures in turns, so that a change in the machine's load hits all of them."""
+    rounds = [[measure() for measure in measures] for _ in range(repeats)]
+    return [statistics.median(column) for column in zip(*rounds)]
+
+
+def check_workload(orvex, homes):
+    """A monitor that sees nothing is fast too."""
+    for home in homes.values():
+        sessions = json.loads(subprocess.check_output([orvex, "--json"], env=home.env))["sessions"]
+        whole = [s for s in sessions if s["total_tokens"] and s["git_added"] and s["children"]]
+        if len(whole) != SESSIONS:
+            sys.exit(f"{home.folder.name}: orvex sees {len(whole)} of {SESSIONS} sessions")
+
+
+def measure_starts(orvex, homes, size):
+    big = homes["transcript"]
+    ours, wc = medians(size.repeats, lambda: run_ms([orvex, "--json"], big.env),
+                       lambda: run_ms(["wc", "-l", big.transcript.path]))
+    compare("cold --json / wc -l", ours, wc, "ms", 3.5)
+    ours, ps = medians(size.repeats, lambda: first_frame_ms(orvex, homes["small"]),
+                       lambda: run_ms(["ps", "-eo", "pid,ppid,rss,pcpu,args"]))
+    compare("launch to first frame / ps", ours, ps, "ms", 1.2)
+
+
+def keep_busy(machine, homes, screens, seconds):
+    for _ in range(seconds):
+        machine.churn()
+        for home in homes.values():
+            home.grow()
+        time.sleep(1)
+        for screen in screens.values():
+            screen.drain()
+
+
+def key_to_redraw_ms(screen):
+    screen.drain()
+    took = elapsed_ms(lambda: (screen.press(b"?"), screen.wait_for(b"Keybindings")))
+    screen.press(b" ")
+    time.sleep(0.05)
+    return took
+
+
+def measure_while_open(orvex, machine, homes, size):
+    with ExitStack() as stack:
+        screens = {name: stack.enter_context(closing(InTerminal([orvex], home.env)))
+                   for name, home in homes.items()}
+        for screen in screens.values():
+            screen.wait_for(FOOTER)
+        top = InTerminal(["top", "-d", "2"], {**homes["small"].env, "PATH": os.defpath})
+        screens["top"] = stack.enter_context(closing(top))
+        keep_busy(machine, homes, screens, 1)
+
+        big = screens["transcript"]
+        before = {name: screen.own_cpu_ms() for name, screen in screens.items()}
+        children_before = big.children_cpu_ms()
+        seconds = elapsed_ms(lambda: keep_busy(machine, homes, screens, size.seconds)) / 1000
+        cpu = {name: (screens[name].own_cpu_ms() - before[name]) / seconds for name in screens}
+
+        compare("CPU while open / top -d 2", cpu["transcript"], cpu["top"], "ms/s", 0.6)
+        for name in ("transcript", "rollout", "subagents"):
+            compare(f"CPU with big {name} / with small files", cpu[name], cpu["small"], "ms/s", 1.2)
+        report("CPU of child programs", (big.children_cpu_ms() - children_before) / seconds, "ms/s")
+        report("key to redraw", *medians(size.repeats, lambda: key_to_redraw_ms(big)), "ms")
+
+        report("resident memory", big.resident_mib(), "MiB", 12, f"top {top.resident_mib():.1f}")
+        homes["transcript"].transcript.append(records.longest_line())
+        keep_busy(machine, homes, screens, 4)
+        report("resident memory after a 10 MiB line", big.resident_mib(), "MiB", 12)
+
+
+def main():
+    build = Path(sys.argv[1])
+    orvex = build / "orvex"
+    size = SMALL if "--small" in sys.argv else FULL
+    print(f"{size.processes} idle processes, {SESSIONS} sessions, "
+          f"big files of {size.big_bytes // 10**6} MB, {os.cpu_count()} cores", flush=True)
+    with tempfile.TemporaryDirectory(prefix="orvex-bench-") as root, \
+            closing(Machine(Path(root), build / "tests/stand_in", size.processes)) as machine:
+        homes = {name: Home(machine, name, **{name: size.big_bytes})
+                 for name in ("transcript", "rollout", "subagents")}
+        homes["small"] = Home(machine, "small")
+        os.sync()
+        check_workload(orvex, homes)
+        measure_starts(orvex, homes, size)
+        measure_while_open(orvex, machine, homes, size)
+
+
+if __name__ == "__main__":
+    main()

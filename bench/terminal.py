@@ -1,0 +1,51 @@
+"""A program in a 160 x 48 pseudo-terminal, and what it costs."""
+
+import os
+import pty
+import select
+import subprocess
+import termios
+import time
+from pathlib import Path
+
+
+class InTerminal:
+    def __init__(self, command, env):
+        self.master, slave = pty.openpty()
+        termios.tcsetwinsize(slave, (48, 160))
+        self.process = subprocess.Popen(command, env=env, stdin=slave, stdout=slave, stderr=slave,
+                                        start_new_session=True)
+        os.close(slave)
+
+    def wait_for(self, text):
+        seen = b""
+        while text not in seen:
+            if not select.select([self.master], [], [], 30)[0]:
+                raise TimeoutError(f"{self.process.args} never showed {text}")
+            seen += os.read(self.master, 1 << 16)
+
+    def drain(self):
+        while select.select([self.master], [], [], 0)[0]:
+            os.read(self.master, 1 << 16)
+
+    def press(self, key):
+        os.write(self.master, key)
+
+    def own_cpu_ms(self):
+        """Of all its threads, to the nanosecond: the clock that clock_getcpuclockid names."""
+        return time.clock_gettime((~self.process.pid << 3) | 2) * 1000
+
+    def children_cpu_ms(self):
+        fields = self._proc("stat").rpartition(")")[2].split()
+        return (int(fields[13]) + int(fields[14])) * 1000 / os.sysconf("SC_CLK_TCK")
+
+    def resident_mib(self):
+        return int(self._proc("statm").split()[1]) * os.sysconf("SC_PAGESIZE") / 2**20
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        os.close(self.master)
+
+    def _proc(self, name):
+        return Path(f"/proc/{self.process.pid}/{name}").read_text()

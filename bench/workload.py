@@ -1,0 +1,108 @@
+"""A busy machine: idle processes, ten stand-in agents, and homes that differ in one big file."""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import time
+
+import records
+
+SESSIONS = 10
+SUBAGENTS = 50
+SMALL_BYTES = 200_000
+
+
+class GrowingFile:
+    def __init__(self, path, turns, size):
+        self.path, self.turns = path, turns
+        path.parent.mkdir(parents=True, exist_ok=True)
+        with path.open("wb") as file:
+            while file.tell() < size:
+                file.write(next(turns))
+
+    def append(self, data=None):
+        with self.path.open("ab") as file:
+            file.write(data or next(self.turns))
+
+
+class Machine:
+    """The processes, which every home shares. The first agent is Codex, the others Claude Code."""
+
+    def __init__(self, root, stand_in, idle_processes):
+        self.root, self.bin = root, root / "bin"
+        self.bin.mkdir()
+        (self.bin / "git").symlink_to(shutil.which("git"))
+        self.processes = [self._start(["sleep", "3600"]) for _ in range(idle_processes)]
+        self.projects = [self._project(f"project{n}") for n in range(SESSIONS)]
+        for name in ("codex", "claude", "server"):
+            (root / name).symlink_to(stand_in)
+        self.agents = [
+            self._start([root / ("claude" if n else "codex"), "--", root / "server", "listen"], cwd)
+            for n, cwd in enumerate(self.projects)]
+        self.passing = []
+
+    def churn(self):
+        """Starts a process and ends an older one, so that the process table never rests."""
+        self.passing.append(self._start(["sleep", "3600"]))
+        if len(self.passing) > 3:
+            self._end(self.passing.pop(0))
+
+    def close(self):
+        for process in self.processes + self.agents + self.passing:
+            self._end(process)
+
+    def _project(self, name):
+        folder = self.root / name
+        subprocess.run(["git", "init", "-q", "-b", "main", folder], check=True)
+        (folder / "notes.txt").write_text("new\n")
+        return folder
+
+    @staticmethod
+    def _start(command, cwd=None):
+        return subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, start_new_session=True)
+
+    @staticmethod
+    def _end(process):
+        os.killpg(process.pid, 9)
+        process.wait()
+
+
+class Home:
+    """A user's files for the machine's agents. One transcript and the rollout keep growing."""
+
+    def __init__(self, machine, name, transcript=SMALL_BYTES, rollout=SMALL_BYTES, subagents=0):
+        self.folder = machine.root / name
+        self.env = {"HOME": str(self.folder), "PATH": str(machine.bin), "LANG": "C.UTF-8",
+                    "TERM": "xterm-256color"}
+        today = self.folder / time.strftime(".codex/sessions/%Y/%m/%d")
+        self.rollout = GrowingFile(today / "rollout-bench.jsonl",
+                                   records.codex_turns(str(machine.projects[0])), rollout)
+        self.transcript, *_ = [
+            self._claude_session(machine.agents[n].pid, str(machine.projects[n]),
+                                 transcript if n == 1 else SMALL_BYTES)
+            for n in range(1, SESSIONS)]
+        self.growing = [self.transcript, self.rollout]
+        if subagents:
+            self.growing.append([self._subagent(n, subagents // SUBAGENTS)
+                                 for n in range(SUBAGENTS)][-1])
+
+    def grow(self):
+        for file in self.growing:
+            file.append()
+
+    def _claude_session(self, pid, cwd, size):
+        claude = self.folder / ".claude"
+        (claude / "sessions").mkdir(parents=True, exist_ok=True)
+        (claude / "sessions" / f"{pid}.json").write_text(json.dumps(
+            {"pid": pid, "sessionId": f"s{pid}", "cwd": cwd, "status": "busy",
+             "startedAt": int(time.time() * 1000) - pid}))
+        project = claude / "projects" / re.sub(r"[./_]", "-", cwd)
+        return GrowingFile(project / f"s{pid}.jsonl", records.claude_turns(cwd), size)
+
+    def _subagent(self, number, size):
+        folder = self.transcript.path.with_suffix("") / "subagents"
+        file = GrowingFile(folder / f"agent-{number}.jsonl", records.claude_turns("/"), size)
+        (folder / f"agent-{number}.meta.json").write_text('{"description":"Look around"}')
+        return file
