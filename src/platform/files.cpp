@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/path.h"
+
 namespace orvex::platform {
 
 bool is_folder(const Path& path) {
@@ -17,6 +19,16 @@ Result<std::string> read_file(const Path& path) {
   if (!count) return count.error();
   content.resize(*count);
   return content;
+}
+
+Result<> create_folders(const Path& folder) {
+  if (is_folder(folder)) return {};
+  if (const auto parent = parent_path(folder); parent && *parent != folder) {
+    if (auto created = create_folders(*parent); !created) return created;
+  }
+  const Result<> created = create_folder(folder);
+  // Another program may have been quicker.
+  return is_folder(folder) ? Result<>() : created;
 }
 
 }  // namespace orvex::platform

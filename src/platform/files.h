@@ -71,6 +71,8 @@ class File {
 /// All of a regular file. Meant for small files: one above 16 MiB is an error.
 Result<std::string> read_file(const Path& path);
 
+/// Fails when the parent is missing or the name is taken.
+Result<> create_folder(const Path& folder);
 /// Creates the folder and its missing parents.
 Result<> create_folders(const Path& folder);
 

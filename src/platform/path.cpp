@@ -22,12 +22,13 @@ Path join_path(std::string_view folder, std::string_view name) {
 
 std::optional<Path> parent_path(std::string_view path) {
   const std::string_view separators = path_separators();
-  const auto name_end = path.find_last_not_of(separators);
+  const std::string_view root = path.substr(0, root_size(path));
+  const std::string_view names = path.substr(root.size());
+  const auto name_end = names.find_last_not_of(separators);
   if (name_end == NPOS) return std::nullopt;
-  const auto before_name = path.find_last_of(separators, name_end);
-  if (before_name == NPOS) return ".";
-  const auto parent_end = path.find_last_not_of(separators, before_name);
-  return Path(path.substr(0, parent_end == NPOS ? 1 : parent_end + 1));
+  const auto before_name = names.find_last_of(separators, name_end);
+  if (before_name == NPOS) return Path(root.empty() ? "." : root);
+  return Path(root).append(names.substr(0, names.find_last_not_of(separators, before_name) + 1));
 }
 
 std::vector<std::string_view> path_components(std::string_view path) {

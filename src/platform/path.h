@@ -16,6 +16,9 @@ std::string_view path_separators();
 /// Whether two path components name the same thing. Only a drive letter ignores case.
 bool same_component(std::string_view a, std::string_view b);
 
+/// The length of the path's root, such as "/", "C:\" or "\\server\share\"; 0 when it has none.
+std::size_t root_size(std::string_view path);
+
 Path join_path(std::string_view folder, std::string_view name);
 
 template <class... Rest>

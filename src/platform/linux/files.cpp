@@ -48,6 +48,8 @@ std::string_view path_separators() { return "/"; }
 
 bool same_component(std::string_view a, std::string_view b) { return a == b; }
 
+std::size_t root_size(std::string_view path) { return path.starts_with('/') ? 1 : 0; }
+
 std::optional<FileInfo> file_info(const Path& path) { return stat_path(path, 0); }
 
 std::optional<FileInfo> entry_info(const Path& path) {
@@ -94,14 +96,8 @@ Result<std::size_t> File::read_at(std::uint64_t offset, std::span<char> buffer) 
   return filled;
 }
 
-Result<> create_folders(const Path& folder) {
-  if (is_folder(folder)) return {};
-  if (const auto parent = parent_path(folder); parent && *parent != folder) {
-    if (auto created = create_folders(*parent); !created) return created;
-  }
-  if (::mkdir(folder.c_str(), 0777) == 0) return {};
-  const Error error = system_error();
-  return is_folder(folder) ? Result<>() : error;
+Result<> create_folder(const Path& folder) {
+  return ::mkdir(folder.c_str(), 0777) == 0 ? Result<>() : system_error();
 }
 
 Result<Path> create_temp_file(std::string_view prefix, std::string_view suffix) {

@@ -1,0 +1,100 @@
+#include "platform/processes.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/windows/process_details.h"
+#include "platform/windows/win32.h"
+
+// Needs <windows.h> before it.
+#include <winternl.h>
+
+namespace orvex::platform {
+namespace {
+
+/// One call gives every process's figures, also of those that may not be opened.
+bool query_processes(std::vector<char>& buffer) {
+  while (true) {
+    ULONG needed = 0;
+    const NTSTATUS status = ::NtQuerySystemInformation(SystemProcessInformation, buffer.data(),
+                                                       static_cast<ULONG>(buffer.size()), &needed);
+    if (NT_SUCCESS(status)) return true;
+    if (needed <= buffer.size()) return false;
+    // More processes may start before the next try.
+    buffer.resize(needed + needed / 8);
+  }
+}
+
+Pid pid_of(HANDLE id) { return static_cast<Pid>(reinterpret_cast<std::uintptr_t>(id)); }
+
+/// With the process's name as its command.
+ProcessRecord record_of(const SYSTEM_PROCESS_INFORMATION& process) {
+  const UNICODE_STRING& name = process.ImageName;
+  const std::uint64_t cpu_ticks = process.UserTime.QuadPart + process.KernelTime.QuadPart;
+  return {.pid = pid_of(process.UniqueProcessId),
+          .ppid = pid_of(process.InheritedFromUniqueProcessId),
+          .command = narrow({name.Buffer, name.Length / sizeof(wchar_t)}),
+          .mem_kb = process.VirtualMemoryCounters.WorkingSetSize >> 10,
+          .cpu_time_ms = cpu_ticks / 10'000,
+          .started_at_ms = unix_ns(process.CreateTime.QuadPart) / 1'000'000};
+}
+
+std::vector<ProcessRecord> running_processes(std::vector<char>& buffer) {
+  std::vector<ProcessRecord> records;
+  if (!query_processes(buffer)) return records;
+  for (const char* next = buffer.data(); next != nullptr;) {
+    const auto& process = *reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(next);
+    // An ended process is listed, without threads, for as long as anyone holds a handle to it.
+    // Pid 0 stands for the idle processors.
+    if (process.NumberOfThreads > 0 && process.UniqueProcessId != nullptr) {
+      records.push_back(record_of(process));
+    }
+    next = process.NextEntryOffset == 0 ? nullptr : next + process.NextEntryOffset;
+  }
+  return records;
+}
+
+}  // namespace
+
+struct ProcessReader::State {
+  std::vector<char> buffer;
+  /// By pid and start time. A Windows process keeps the command line that it started with.
+  std::map<std::pair<Pid, std::uint64_t>, std::string> commands;
+};
+
+ProcessReader::ProcessReader() : state_(std::make_unique<State>()) {}
+ProcessReader::~ProcessReader() = default;
+
+std::vector<ProcessRecord> ProcessReader::read() {
+  std::vector<ProcessRecord> records = running_processes(state_->buffer);
+  auto before = std::exchange(state_->commands, {});
+  for (ProcessRecord& record : records) {
+    const auto known = before.try_emplace({record.pid, record.started_at_ms}).first;
+    // One that is still starting cannot be read yet, so a failure is not final.
+    if (known->second.empty()) known->second = process_command(record.pid);
+    if (!known->second.empty()) record.command = known->second;
+    state_->commands.insert(before.extract(known));
+  }
+  std::erase_if(records, [](const ProcessRecord& record) { return record.command.empty(); });
+  forget_false_parents(records);
+  return records;
+}
+
+Pid own_pid() { return ::GetCurrentProcessId(); }
+
+// Windows cannot ask a single console program to end, so both endings force it.
+bool end_process_if(Pid pid, Ending /*ending*/,
+                    const std::function<bool(std::string_view command)>& is_expected) {
+  // While this handle is open, the pid cannot pass to another process.
+  const Handle process = own(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  if (!process) return false;
+  const std::vector<ProcessRecord> records = ProcessReader().read();
+  const auto record = std::ranges::find(records, pid, &ProcessRecord::pid);
+  if (record == records.end() || !is_expected(record->command)) return false;
+  // Ending takes a moment, and the refresh that follows should no longer find the process.
+  constexpr DWORD patience_ms = 500;
+  if (::TerminateProcess(raw(process), 1)) ::WaitForSingleObject(raw(process), patience_ms);
+  return true;
+}
+
+}  // namespace orvex::platform
