@@ -11,7 +11,8 @@ App::App(const Theme& start_theme, const Config& config, const platform::UserFol
       collector_set(config.hidden_agents, config.claude_config_dirs, user_folders),
       summaries(SummaryCache::load(cache_dir(user_folders))),
       panels(config.panels),
-      theme(start_theme) {}
+      theme(start_theme),
+      language(choose_language(config.language, platform::env_var("LANG").value_or(""))) {}
 
 void App::toggle_panel(std::size_t number) {
   if (number < 1 || number > PANELS_BY_NUMBER.size()) return;

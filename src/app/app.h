@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/language.h"
 #include "app/panels.h"
 #include "app/summary_cache.h"
 #include "app/summary_job.h"
@@ -108,6 +109,7 @@ struct App {
 
   // Settings, views and overlays (app.cpp).
   Theme theme;
+  Language language;
   std::optional<StatusMessage> status;
   bool config_open = false;
   /// 0 is the theme's row; 1 to 7 are the panels' by number.

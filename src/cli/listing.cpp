@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "app/summaries.h"
-#include "base/hygiene.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -24,9 +23,9 @@ std::string format_tokens(std::uint64_t count) {
 }
 
 std::string format_last_activity(const McpServer& server, const Now& now) {
-  const auto last = last_activity_ms(server);
-  if (!last || *last > now.unix_ms) return "—";
-  const std::uint64_t secs = (now.unix_ms - *last) / 1000;
+  const auto idle = idle_secs(server, now);
+  if (!idle) return "—";
+  const std::uint64_t secs = *idle;
   if (secs < 60) return fmt::format("{}s", secs);
   return secs < 3600 ? fmt::format("{}m", secs / 60) : fmt::format("{}h", secs / 3600);
 }
@@ -49,10 +48,7 @@ std::string session_line(const App& app, const AgentSession& session) {
 }
 
 std::string child_line(const ChildProcess& child) {
-  const std::string command = clean_text(child.command);
-  std::vector<std::string_view> words = split_words(command);
-  if (words.size() > 3) words.resize(3);
-  return fmt::format("       {} {} {}K {}\n", child.pid, fmt::join(words, " "), child.mem_kb,
+  return fmt::format("       {} {} {}K {}\n", child.pid, short_command(child), child.mem_kb,
                      child.port ? fmt::format(":{}", *child.port) : "");
 }
 

@@ -17,4 +17,10 @@ std::optional<std::uint64_t> last_activity_ms(const McpServer& server) {
   return newest;
 }
 
+std::optional<std::uint64_t> idle_secs(const McpServer& server, const Now& now) {
+  const auto last = last_activity_ms(server);
+  if (!last || *last > now.unix_ms) return std::nullopt;
+  return (now.unix_ms - *last) / 1000;
+}
+
 }  // namespace orvex

@@ -33,5 +33,7 @@ struct McpServer {
 std::size_t active_rollout_count(const McpServer& server, const Now& now);
 /// When the newest rollout was written.
 std::optional<std::uint64_t> last_activity_ms(const McpServer& server);
+/// The time since then; nothing when it is unknown or lies ahead.
+std::optional<std::uint64_t> idle_secs(const McpServer& server, const Now& now);
 
 }  // namespace orvex

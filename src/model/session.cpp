@@ -1,6 +1,6 @@
 #include "model/session.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include "base/hygiene.h"
 #include "base/numbers.h"
@@ -19,6 +19,13 @@ std::string_view status_name(SessionStatus status) {
   return names[static_cast<std::size_t>(status)];
 }
 
+std::string short_command(const ChildProcess& child) {
+  const std::string command = clean_text(child.command);
+  std::vector<std::string_view> words = split_words(command);
+  if (words.size() > 3) words.resize(3);
+  return fmt::to_string(fmt::join(words, " "));
+}
+
 void push_chat_message(std::vector<ChatMessage>& messages, ChatRole role, std::string text) {
   if (text.empty()) return;
   messages.push_back({role, std::move(text)});
@@ -27,6 +34,12 @@ void push_chat_message(std::vector<ChatMessage>& messages, ChatRole role, std::s
 
 std::uint64_t total_tokens(const AgentSession& session) {
   return saturating_add(fresh_tokens(session), session.cache_read_tokens);
+}
+
+std::uint64_t total_tokens(const std::vector<AgentSession>& sessions) {
+  std::uint64_t sum = 0;
+  for (const AgentSession& session : sessions) sum = saturating_add(sum, total_tokens(session));
+  return sum;
 }
 
 std::uint64_t fresh_tokens(const AgentSession& session) {

@@ -62,6 +62,9 @@ struct ChildProcess {
   std::optional<Port> port;
 };
 
+/// The first three words of the child's command, fit to show.
+std::string short_command(const ChildProcess& child);
+
 enum class ChatRole : std::uint8_t { User, Assistant };
 
 struct ChatMessage {
@@ -142,6 +145,7 @@ struct AgentSession {
 
 /// All four kinds.
 std::uint64_t total_tokens(const AgentSession& session);
+std::uint64_t total_tokens(const std::vector<AgentSession>& sessions);
 /// Without cache reads, which repeat the whole context every turn.
 std::uint64_t fresh_tokens(const AgentSession& session);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,14 @@ constexpr Style bold(Color fg) { return {.fg = fg, .weight = Weight::Bold}; }
 struct Span {
   std::string text;
   Style style;
+  /// Ends in "…" where it is clipped, for a text whose start would pass for the whole.
+  bool mark_cut = false;
 };
 
 using Line = std::vector<Span>;
+
+inline void append(Line& line, Line more) {
+  line.insert(line.end(), std::move_iterator(more.begin()), std::move_iterator(more.end()));
+}
 
 }  // namespace orvex::tui

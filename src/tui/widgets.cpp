@@ -13,8 +13,16 @@ int line_width(const Line& line) {
 void draw_line(Buffer& buffer, Rect area, const Line& line, Align align) {
   if (area.height == 0) return;
   int x = area.x;
-  if (align == Align::Center) x += std::max(0, area.width - line_width(line)) / 2;
-  for (const Span& span : line) x = buffer.write(x, area.y, area.right(), span.text, span.style);
+  if (align != Align::Left) {
+    const int spare = std::max(0, area.width - line_width(line));
+    x += align == Align::Center ? spare / 2 : spare;
+  }
+  const int limit = area.right();
+  for (const Span& span : line) {
+    x = span.mark_cut
+            ? buffer.write(x, area.y, limit, truncate_to_width(span.text, limit - x), span.style)
+            : buffer.write(x, area.y, limit, span.text, span.style);
+  }
 }
 
 void draw_paragraph(Buffer& buffer, Rect area, std::span<const Line> lines, Align align) {

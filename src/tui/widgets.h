@@ -9,7 +9,7 @@
 // Nothing here wraps or scrolls: what does not fit its area is clipped.
 namespace orvex::tui {
 
-enum class Align : std::uint8_t { Left, Center };
+enum class Align : std::uint8_t { Left, Center, Right };
 
 /// In columns.
 int line_width(const Line& line);

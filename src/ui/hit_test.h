@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/app.h"
+#include "tui/rect.h"
+
+namespace orvex::ui {
+
+/// What a click asks for. Only the field that its kind names has a meaning.
+struct HitTarget {
+  enum class Kind : std::uint8_t {
+    SelectTab,      ///< `tab`
+    FocusPanel,     ///< `panel`
+    ToggleZoom,     ///< `panel`
+    SelectSession,  ///< `session`
+    KillOrphans,
+    Nothing,
+  };
+
+  Kind kind = Kind::Nothing;
+  Tab tab = Tab::Work;
+  Panel panel = Panel::Sessions;
+  /// An index into `App::sessions`.
+  std::size_t session = 0;
+
+  bool operator==(const HitTarget&) const = default;
+};
+
+/// What `draw_frame` shows at a cell of a screen of this size, overlays aside. Counted from 0.
+HitTarget hit_test(const App& app, tui::Rect area, int column, int row);
+
+}  // namespace orvex::ui

@@ -1,0 +1,30 @@
+#include "ui/overlays/overlays.h"
+
+#include "ui/messages.h"
+
+namespace orvex::ui {
+namespace {
+
+void draw_overlay(Buffer& buffer, const App& app, const Overlay& overlay) {
+  const Rect screen = buffer.area();
+  const Rect room = screen.inset(2, 2);
+  const int width = std::min(overlay.width, room.width);
+  const int height = std::min(overlay.height, room.height);
+  const Rect box{(screen.width - width) / 2, (screen.height - height) / 2, width, height};
+  buffer.clear(box, {app.theme.fg, app.theme.bg});
+  const Rect inner = draw_block(buffer, box,
+                                {.border = plain(app.theme.border_usage),
+                                 .title = {{tr(app, overlay.title_key), bold(app.theme.title)}},
+                                 .title_align = tui::Align::Center});
+  draw_paragraph(buffer, inner.inset(1, 0), overlay.lines);
+}
+
+}  // namespace
+
+void draw_overlays(Buffer& buffer, const App& app) {
+  if (app.config_open) draw_overlay(buffer, app, config_popup(app));
+  if (app.view_menu_open) draw_overlay(buffer, app, view_menu(app));
+  if (app.help_open) draw_overlay(buffer, app, help_overlay(app));
+}
+
+}  // namespace orvex::ui
