@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/summary_job.h"
 #include "platform/files.h"
@@ -119,6 +120,18 @@ TEST_F(Claude, FifosInPlaceOfItsFilesHangNothing) {
     ASSERT_EQ(::mkfifo(machine.home.path(name).c_str(), 0600), 0);
   }
   EXPECT_EQ(only_session()["model"].text(), "-");
+}
+
+TEST_F(Claude, AnOrdinaryUserWithFewDescriptorsSeesItAmongOthersProcesses) {
+  if (::geteuid() != 0) GTEST_SKIP() << "every other test runs as an ordinary user already";
+  machine.allow("cp");
+  machine.allow("setpriv");
+  start({"--", machine.stand_in("server"), "listen"}, prompt_record("hi"));
+  const auto result = machine.run(
+      {"sh", "-c", R"(cp "$0" orvex; ulimit -n 12; setpriv --reuid=65534 ./orvex --once)",
+       ORVEX_PROGRAM});
+  EXPECT_TRUE(result.success) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("◉ Think"));
 }
 
 TEST_F(Claude, AHiddenAgentIsNotRead) {
