@@ -12,12 +12,11 @@ from pathlib import Path
 from types import SimpleNamespace
 
 import records
-from terminal import InTerminal
+from terminal import FOOTER, InTerminal
 from workload import SESSIONS, Home, Machine
 
 FULL = SimpleNamespace(processes=1000, big_bytes=200_000_000, seconds=60, repeats=21)
 SMALL = SimpleNamespace(processes=20, big_bytes=2_000_000, seconds=3, repeats=3)
-FOOTER = b"quit"  # drawn last, so it marks a whole frame
 
 
 def report(figure, value, unit, limit=None, detail=""):

@@ -8,6 +8,8 @@ import termios
 import time
 from pathlib import Path
 
+FOOTER = b"quit"  # drawn last, so it marks a whole frame
+
 
 class InTerminal:
     def __init__(self, command, env):
@@ -41,6 +43,13 @@ class InTerminal:
 
     def resident_mib(self):
         return int(self._proc("statm").split()[1]) * os.sysconf("SC_PAGESIZE") / 2**20
+
+    def holdings(self):
+        folder = Path(f"/proc/{self.process.pid}")
+        listing = subprocess.run(["ps", "-o", "state=", "--ppid", str(self.process.pid)],
+                                 stdout=subprocess.PIPE, check=False).stdout
+        return {"MiB": round(self.resident_mib(), 2), "descriptors": len(os.listdir(folder / "fd")),
+                "threads": len(os.listdir(folder / "task")), "zombies": listing.count(b"Z")}
 
     def close(self):
         self.process.kill()

@@ -38,9 +38,7 @@ class Machine:
         self.projects = [self._project(f"project{n}") for n in range(SESSIONS)]
         for name in ("codex", "claude", "server"):
             (root / name).symlink_to(stand_in)
-        self.agents = [
-            self._start([root / ("claude" if n else "codex"), "--", root / "server", "listen"], cwd)
-            for n, cwd in enumerate(self.projects)]
+        self.agents = [self._start_agent(n) for n in range(SESSIONS)]
         self.passing = []
 
     def churn(self):
@@ -49,9 +47,18 @@ class Machine:
         if len(self.passing) > 3:
             self._end(self.passing.pop(0))
 
+    def restart_agent(self, number):
+        self._end(self.agents[number])
+        self.agents[number] = self._start_agent(number)
+        return self.agents[number]
+
     def close(self):
         for process in self.processes + self.agents + self.passing:
             self._end(process)
+
+    def _start_agent(self, number):
+        agent = self.root / ("claude" if number else "codex")
+        return self._start([agent, "--", self.root / "server", "listen"], self.projects[number])
 
     def _project(self, name):
         folder = self.root / name
@@ -80,8 +87,8 @@ class Home:
         self.rollout = GrowingFile(today / "rollout-bench.jsonl",
                                    records.codex_turns(str(machine.projects[0])), rollout)
         self.transcript, *_ = [
-            self._claude_session(machine.agents[n].pid, str(machine.projects[n]),
-                                 transcript if n == 1 else SMALL_BYTES)
+            self.add_claude_session(machine.agents[n], machine.projects[n],
+                                    transcript if n == 1 else SMALL_BYTES)
             for n in range(1, SESSIONS)]
         self.growing = [self.transcript, self.rollout]
         if subagents:
@@ -92,8 +99,8 @@ class Home:
         for file in self.growing:
             file.append()
 
-    def _claude_session(self, pid, cwd, size):
-        claude = self.folder / ".claude"
+    def add_claude_session(self, agent, project_folder, size=SMALL_BYTES):
+        pid, cwd, claude = agent.pid, str(project_folder), self.folder / ".claude"
         (claude / "sessions").mkdir(parents=True, exist_ok=True)
         (claude / "sessions" / f"{pid}.json").write_text(json.dumps(
             {"pid": pid, "sessionId": f"s{pid}", "cwd": cwd, "status": "busy",
