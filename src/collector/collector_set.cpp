@@ -5,6 +5,9 @@
 
 #include "base/text.h"
 #include "collector/claude/claude_collector.h"
+#include "collector/codex/codex_collector.h"
+#include "collector/codex/rollout_files.h"
+#include "collector/mcp.h"
 #include "collector/rate_limits.h"
 
 namespace orvex {
@@ -39,12 +42,16 @@ CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
   if (is_shown(AgentCli::Claude)) {
     collectors_.push_back(std::make_unique<ClaudeCollector>(claude_config_dirs, folders.profile));
   }
+  codex_enabled_ = is_shown(AgentCli::Codex);
+  if (codex_enabled_) collectors_.push_back(std::make_unique<CodexCollector>(folders));
 }
 
 std::vector<AgentSession> CollectorSet::tick(const Now& now) {
   const bool full_tick = tick_counter_++ % FULL_TICK_INTERVAL == 0;
   auto snapshot = ProcessSnapshot::capture(process_table_.read_process_table(now), full_tick, now);
   add_ports(snapshot);
+  add_mcp_servers(snapshot);
+  if (codex_enabled_) add_app_server_rollouts(snapshot);
 
   std::vector<AgentSession> sessions;
   for (const auto& collector : collectors_) append(sessions, collector->collect(snapshot));
@@ -69,6 +76,32 @@ void CollectorSet::add_ports(ProcessSnapshot& snapshot) {
     last_pids_ = std::move(pids);
   }
   snapshot.listening_ports = cached_ports_;
+}
+
+void CollectorSet::add_mcp_servers(ProcessSnapshot& snapshot) {
+  McpScan scan = collect_mcp_servers(snapshot);
+  mcp_servers = std::move(scan.servers);
+  if (!suppress_mcp) return;
+  snapshot.mcp_server_pids = std::move(scan.server_pids);
+  snapshot.mcp_rollout_paths = std::move(scan.server_rollouts);
+}
+
+void CollectorSet::add_app_server_rollouts(ProcessSnapshot& snapshot) {
+  const std::vector<Pid> servers = snapshot.codex_pids(CodexRole::AppServer);
+  if (servers.empty()) return;
+  const ProcessRollouts& scanned = app_server_scan_.latest();
+  for (const Pid pid : servers) {
+    if (const auto own = scanned.find(pid); own != scanned.end()) {
+      snapshot.app_server_rollouts.insert(*own);
+    }
+  }
+  const bool outdated =
+      !std::ranges::equal(servers, scanned, {}, {}, &ProcessRollouts::value_type::first);
+  app_server_scan_.start_if_due(snapshot.now, outdated, [servers] {
+    ProcessRollouts found;
+    for (const Pid pid : servers) found[pid] = scan_process_rollouts(pid);
+    return found;
+  });
 }
 
 void CollectorSet::add_git_counts(std::vector<AgentSession>& sessions, bool full_tick) {

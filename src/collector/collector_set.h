@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "collector/background_scan.h"
 #include "collector/collector.h"
 #include "collector/git.h"
 #include "collector/orphan_ports.h"
@@ -33,7 +34,12 @@ class CollectorSet {
   std::vector<McpServer> mcp_servers;
 
  private:
+  /// The rollouts of every app-server that was scanned, also of those that have none.
+  using ProcessRollouts = std::map<Pid, std::vector<Path>>;
+
   void add_ports(ProcessSnapshot& snapshot);
+  void add_mcp_servers(ProcessSnapshot& snapshot);
+  void add_app_server_rollouts(ProcessSnapshot& snapshot);
   void add_git_counts(std::vector<AgentSession>& sessions, bool full_tick);
 
   platform::UserFolders folders_;
@@ -45,6 +51,8 @@ class CollectorSet {
   platform::PortMap cached_ports_;
   std::map<Path, GitCounts> git_cache_;
   OrphanTracker orphan_tracker_;
+  bool codex_enabled_ = false;
+  BackgroundScan<ProcessRollouts> app_server_scan_;
 };
 
 }  // namespace orvex

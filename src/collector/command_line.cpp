@@ -51,6 +51,10 @@ std::vector<std::string> split_command_line(std::string_view command) {
   return words;
 }
 
+bool has_word(std::string_view command, std::string_view word) {
+  return std::ranges::count(split_command_line(command), word) > 0;
+}
+
 bool executable_matches(std::string_view word, AgentCli agent) {
   const std::string_view name = agent_name(agent);
   if (equals_ignore_ascii_case(program_stem(pop_component(word)), name)) return true;
@@ -65,6 +69,16 @@ bool command_runs_agent(std::string_view command, AgentCli agent) {
 
 bool command_starts_with_agent(std::string_view command, AgentCli agent) {
   return executable_matches(next_word(command), agent);
+}
+
+CodexRole codex_role(std::string_view command) {
+  // After Codex's own name the word is part of a prompt.
+  if (contains(command, "grep") && !command_starts_with_agent(command, AgentCli::Codex)) {
+    return CodexRole::None;
+  }
+  if (contains(command, " app-server")) return CodexRole::AppServer;
+  const bool serves_mcp = contains(command, "mcp-server") && !contains(command, "app-server");
+  return serves_mcp ? CodexRole::McpServer : CodexRole::Terminal;
 }
 
 }  // namespace orvex

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "collector/command_line.h"
-
 namespace orvex {
 
 ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, const Now& now) {
@@ -17,12 +15,21 @@ ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, c
     }
     std::ranges::sort(pids);
   }
+  for (const Pid server : snapshot.codex_pids(CodexRole::AppServer)) {
+    std::erase(snapshot.children[snapshot.processes.at(server).ppid], server);
+  }
   return snapshot;
 }
 
 const ProcessInfo* ProcessSnapshot::find(Pid pid) const {
   const auto found = processes.find(pid);
   return found == processes.end() ? nullptr : &found->second;
+}
+
+std::vector<Pid> ProcessSnapshot::codex_pids(CodexRole role) const {
+  std::vector<Pid> pids = pids_running(AgentCli::Codex);
+  std::erase_if(pids, [&](Pid pid) { return codex_role(processes.at(pid).command) != role; });
+  return pids;
 }
 
 std::uint64_t ProcessSnapshot::mem_mb(Pid pid) const {
@@ -48,6 +55,16 @@ bool descends_from(Pid pid, Pid ancestor, const ProcessMap& processes) {
     if (pid <= 1) return false;
   }
   return false;
+}
+
+std::set<Pid> find_codex_launchers(const std::vector<Pid>& pids, const ProcessMap& processes) {
+  std::set<Pid> launchers;
+  for (const Pid pid : pids) {
+    if (command_starts_with_agent(processes.at(pid).command, AgentCli::Codex)) continue;
+    const auto is_below = [&](Pid other) { return descends_from(other, pid, processes); };
+    if (std::ranges::any_of(pids, is_below)) launchers.insert(pid);
+  }
+  return launchers;
 }
 
 std::vector<Pid> descendants(Pid pid, const ChildrenMap& children) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/time.h"
+#include "collector/command_line.h"
 #include "model/session.h"
 #include "platform/ports.h"
 
@@ -34,6 +35,8 @@ using ChildrenMap = std::unordered_map<Pid, std::vector<Pid>>;
 
 struct ProcessSnapshot {
   ProcessMap processes;
+  /// Without the links to Codex app-servers: one serves every session, whichever started it, so
+  /// no walk may enter it from above.
   ChildrenMap children;
   /// The processes for which `command_runs_agent` holds, ascending.
   std::map<AgentCli, std::vector<Pid>> agents;
@@ -53,6 +56,8 @@ struct ProcessSnapshot {
 
   const ProcessInfo* find(Pid pid) const;
   const std::vector<Pid>& pids_running(AgentCli agent) const { return agents.at(agent); }
+  /// Ascending.
+  std::vector<Pid> codex_pids(CodexRole role) const;
   /// 0 for a process that is not in the table.
   std::uint64_t mem_mb(Pid pid) const;
 };
@@ -60,6 +65,9 @@ struct ProcessSnapshot {
 ChildrenMap build_children_map(const ProcessMap& processes);
 
 bool descends_from(Pid pid, Pid ancestor, const ProcessMap& processes);
+
+/// Those of the Codex processes that are only an interpreter running another of them.
+std::set<Pid> find_codex_launchers(const std::vector<Pid>& pids, const ProcessMap& processes);
 
 /// Every descendant once, depth first, a parent's last child first.
 std::vector<Pid> descendants(Pid pid, const ChildrenMap& children);

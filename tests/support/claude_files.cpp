@@ -8,11 +8,6 @@
 namespace orvex::test {
 namespace {
 
-std::string timestamp(int second) {
-  return fmt::format(R"("timestamp":"2026-03-05T12:{:02}:{:02}.000Z")", second / 60 % 60,
-                     second % 60);
-}
-
 std::string optional_member(std::string_view key, std::string_view text) {
   return text.empty() ? "" : fmt::format(R"("{}":{},)", key, json_string(text));
 }
@@ -23,6 +18,11 @@ std::string json_string(std::string_view text) {
   json::Writer writer(json::Writer::Style::Compact);
   writer.value(text);
   return writer.text();
+}
+
+std::string timestamp(int second) {
+  return fmt::format(R"("timestamp":"2026-03-05T12:{:02}:{:02}.000Z")", second / 60 % 60,
+                     second % 60);
 }
 
 std::string ClaudeSession::project_folder() const {

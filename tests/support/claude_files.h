@@ -11,6 +11,8 @@
 namespace orvex::test {
 
 std::string json_string(std::string_view text);
+/// The member that dates a record.
+std::string timestamp(int second);
 
 struct ClaudeSession {
   Pid pid = 0;

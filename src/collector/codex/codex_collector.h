@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "collector/background_scan.h"
+#include "collector/codex/quota.h"
+#include "collector/codex/rollout_store.h"
+#include "collector/codex/served_processes.h"
+#include "collector/codex/session.h"
+#include "collector/collector.h"
+#include "platform/environment.h"
+
+namespace orvex {
+
+/// A Codex Desktop session is listed until its rollout has been silent for this long.
+inline constexpr std::uint64_t DESKTOP_MAX_AGE_SECS = 1800;
+
+/// Reads the sessions of Codex terminals and of Codex Desktop, and their quota, from rollouts.
+class CodexCollector : public Collector {
+ public:
+  explicit CodexCollector(const platform::UserFolders& folders);
+
+  std::vector<AgentSession> collect(const ProcessSnapshot& snapshot) override;
+  std::optional<RateLimitInfo> rate_limit() const override { return quota_.current(); }
+
+ private:
+  struct Tick;
+
+  void find_rollouts(Tick& tick);
+  void add_cli_sessions(Tick& tick);
+  void add_desktop_sessions(Tick& tick);
+  void add_session(Tick& tick, Rollout& rollout, CodexProcessRef process);
+  void harvest_quota(const Tick& tick);
+
+  Path sessions_dir_;
+  std::string config_root_;
+  RolloutStore rollouts_;
+  ServedProcesses served_processes_;
+  CodexQuota quota_;
+  /// Finds the recent rollouts of earlier days, in a tree that grows with every session.
+  BackgroundScan<std::vector<Path>> tree_scan_;
+};
+
+}  // namespace orvex

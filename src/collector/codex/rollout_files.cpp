@@ -1,0 +1,72 @@
+#include "collector/codex/rollout_files.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "platform/files.h"
+#include "platform/path.h"
+#include "platform/processes.h"
+
+namespace orvex {
+namespace {
+
+std::vector<Path> without_repeats(std::vector<Path> paths) {
+  std::ranges::sort(paths);
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
+}
+
+}  // namespace
+
+bool is_rollout_name(std::string_view name) {
+  return name.starts_with("rollout-") && name.ends_with(".jsonl") && is_valid_utf8(name);
+}
+
+bool is_younger_than(std::uint64_t modified_ms, std::uint64_t secs, const Now& now) {
+  return saturating_sub(now.unix_ms, modified_ms) / 1000 < secs;
+}
+
+Path codex_today_dir(const Path& sessions_dir, const Now& now) {
+  const CivilTime today = local_time(now);
+  return platform::join_path(sessions_dir, fmt::format("{:04}", today.year),
+                             fmt::format("{:02}", today.month), fmt::format("{:02}", today.day));
+}
+
+std::vector<Path> held_rollouts(Pid pid) {
+  std::vector<Path> paths = platform::process_open_files(pid);
+  std::erase_if(paths,
+                [](const Path& path) { return !is_rollout_name(last_path_component(path)); });
+  return without_repeats(std::move(paths));
+}
+
+std::vector<Path> scan_process_rollouts(Pid pid) {
+  std::vector<Path> paths = held_rollouts(pid);
+  if (const auto folder = platform::process_working_folder(pid)) {
+    for (const platform::FolderEntry& entry : platform::list_folder(*folder)) {
+      if (is_rollout_name(entry.name)) paths.push_back(platform::join_path(*folder, entry.name));
+    }
+  }
+  return without_repeats(std::move(paths));
+}
+
+std::vector<Path> scan_recent_rollouts(const Path& folder, std::uint64_t max_age_secs,
+                                       const Now& now) {
+  std::vector<Path> found;
+  for (const platform::FolderEntry& entry : platform::list_folder(folder)) {
+    const Path path = platform::join_path(folder, entry.name);
+    if (entry.kind == platform::FileKind::Folder) {
+      const std::vector<Path> deeper = scan_recent_rollouts(path, max_age_secs, now);
+      found.insert(found.end(), deeper.begin(), deeper.end());
+    } else if (entry.kind == platform::FileKind::Regular && is_rollout_name(entry.name)) {
+      const auto info = platform::file_info(path);
+      if (info && is_younger_than(info->mtime_ms(), max_age_secs, now)) found.push_back(path);
+    }
+  }
+  return found;
+}
+
+}  // namespace orvex

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/time.h"
+#include "base/types.h"
+
+// Where rollout files are found. Nothing here reads one, and all of it may run on any thread.
+namespace orvex {
+
+bool is_rollout_name(std::string_view name);
+
+/// Whether a file was written less than `secs` ago, or in the future.
+bool is_younger_than(std::uint64_t modified_ms, std::uint64_t secs, const Now& now);
+
+/// The folder in which Codex begins today's rollouts, named by the local date.
+Path codex_today_dir(const Path& sessions_dir, const Now& now);
+
+/// The rollouts that a process holds open; none where the system does not tell.
+std::vector<Path> held_rollouts(Pid pid);
+/// Those, and the ones in its working folder.
+std::vector<Path> scan_process_rollouts(Pid pid);
+
+/// The rollouts younger than `max_age_secs` at any depth below a folder. Links are not followed.
+std::vector<Path> scan_recent_rollouts(const Path& folder, std::uint64_t max_age_secs,
+                                       const Now& now);
+
+}  // namespace orvex

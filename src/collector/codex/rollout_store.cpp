@@ -1,0 +1,30 @@
+#include "collector/codex/rollout_store.h"
+
+#include <utility>
+
+namespace orvex {
+
+const RolloutState& Rollout::state() {
+  if (!std::exchange(read_, true) && !file_.update(path_)) file_ = {};
+  return file_.fold().state();
+}
+
+Rollout* RolloutStore::find(const Path& path) {
+  const auto info = platform::file_info(path);
+  if (!info || info->kind != platform::FileKind::Regular) return nullptr;
+  Rollout& rollout = rollouts_[info->identity];
+  rollout.path_ = path;
+  rollout.info_ = *info;
+  rollout.found_ = true;
+  return &rollout;
+}
+
+void RolloutStore::end_tick() {
+  std::erase_if(rollouts_, [](const auto& entry) { return !entry.second.found_; });
+  for (auto& [identity, rollout] : rollouts_) {
+    if (!rollout.read_) rollout.file_ = {};
+    rollout.claimed = rollout.found_ = rollout.read_ = false;
+  }
+}
+
+}  // namespace orvex

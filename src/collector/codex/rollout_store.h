@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "collector/codex/rollout.h"
+#include "io/followed_file.h"
+
+namespace orvex {
+
+/// One rollout file, read only once someone asks what it says.
+class Rollout {
+ public:
+  std::uint64_t modified_ms() const { return info_.mtime_ms(); }
+  /// Its `session_id` is empty when the file cannot be read or is no rollout.
+  const RolloutState& state();
+
+  /// Whether this tick has found whose the file is.
+  bool claimed = false;
+  /// The terminal that it was last paired with, and when.
+  Pid terminal = 0;
+  std::uint64_t paired_at_ms = 0;
+
+ private:
+  friend class RolloutStore;
+
+  Path path_;
+  platform::FileInfo info_;
+  FollowedFile<RolloutFold> file_;
+  bool found_ = false;
+  bool read_ = false;
+};
+
+/// The rollouts that a tick comes across, kept for the next so that none is parsed twice. A file
+/// is known by its identity: the system names open files without the links that lead to them.
+class RolloutStore {
+ public:
+  /// Null unless the path leads to a regular file. Valid until `end_tick`.
+  Rollout* find(const Path& path);
+  /// Forgets the files that this tick did not find, and the contents of those that it did not read.
+  void end_tick();
+
+ private:
+  std::map<platform::FileIdentity, Rollout> rollouts_;
+};
+
+}  // namespace orvex

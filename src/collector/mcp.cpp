@@ -1,0 +1,69 @@
+#include "collector/mcp.h"
+
+#include <algorithm>
+
+#include "base/hygiene.h"
+#include "base/text.h"
+#include "collector/codex/rollout_files.h"
+#include "collector/command_line.h"
+#include "platform/files.h"
+
+namespace orvex {
+namespace {
+
+/// The agent that started a server, looking past the server's launchers.
+std::string parent_cli(const ProcessInfo& server, std::set<Pid> launchers,
+                       const ProcessSnapshot& snapshot) {
+  const ProcessInfo* parent = snapshot.find(server.ppid);
+  while (parent != nullptr && launchers.erase(parent->pid) > 0)
+    parent = snapshot.find(parent->ppid);
+  for (const AgentCli agent : {AgentCli::Claude, AgentCli::Codex}) {
+    if (parent != nullptr && command_runs_agent(parent->command, agent)) {
+      return std::string(agent_name(agent));
+    }
+  }
+  return "?";
+}
+
+std::optional<std::string> profile_of(std::string_view command) {
+  constexpr std::string_view key = "profile=";
+  const auto at = command.find(key);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string profile =
+      clean_text(trim_bytes(up_to_white_space(command.substr(at + key.size())), "'\""));
+  return profile.empty() ? std::nullopt : std::optional(profile);
+}
+
+std::vector<RolloutEntry> stat_rollout_entries(const std::vector<Path>& paths) {
+  std::vector<RolloutEntry> entries;
+  for (const Path& path : paths) {
+    entries.push_back({.path = path});
+    if (const auto info = platform::file_info(path)) entries.back().modified = info->mtime_ms();
+  }
+  std::ranges::stable_sort(entries, std::greater(), &RolloutEntry::modified);
+  return entries;
+}
+
+}  // namespace
+
+McpScan collect_mcp_servers(const ProcessSnapshot& snapshot) {
+  const std::vector<Pid> pids = snapshot.codex_pids(CodexRole::McpServer);
+  const std::set<Pid> launchers = find_codex_launchers(pids, snapshot.processes);
+
+  McpScan scan{.server_pids = {pids.begin(), pids.end()}};
+  for (const Pid pid : pids) {
+    if (launchers.contains(pid)) continue;
+    const ProcessInfo& process = snapshot.processes.at(pid);
+    const std::vector<Path> rollouts = scan_process_rollouts(pid);
+    scan.server_rollouts.insert(rollouts.begin(), rollouts.end());
+    scan.servers.push_back({.pid = pid,
+                            .parent_cli = parent_cli(process, launchers, snapshot),
+                            .profile = profile_of(process.command),
+                            .mem_kb = process.mem_kb,
+                            .rollouts = stat_rollout_entries(rollouts)});
+  }
+  std::ranges::stable_sort(scan.servers, {}, &McpServer::parent_cli);
+  return scan;
+}
+
+}  // namespace orvex

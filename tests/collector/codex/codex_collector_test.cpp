@@ -1,0 +1,116 @@
+#include "collector/codex/codex_collector.h"
+
+#include <gmock/gmock.h>
+
+#include "support/codex_files.h"
+#include "support/processes.h"
+#include "support/temp_folder.h"
+#include "support/wait.h"
+
+namespace orvex::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+using testing::UnorderedElementsAre;
+
+constexpr Pid PID = 5'000'000;
+const ProcessInfo APP_SERVER{.command = "codex app-server", .pid = PID};
+
+class CodexCollectorTest : public testing::Test {
+ protected:
+  /// `name` starts with the day of the month.
+  Path write(const std::string& name, const std::string& records, std::uint64_t age_ms = 0) {
+    const std::string relative = ".codex/sessions/2026/03/" + name;
+    home.write(relative, records);
+    home.set_mtime(relative, NOON.unix_ms - age_ms);
+    return home.path(relative);
+  }
+
+  static std::string desktop(const std::string& id) {
+    return meta_record({.id = id, .originator = "Codex Desktop"});
+  }
+
+  std::map<std::string, Pid> pids(const ProcessSnapshot& snapshot) {
+    std::map<std::string, Pid> found;
+    for (const AgentSession& session : collector.collect(snapshot)) {
+      EXPECT_TRUE(found.emplace(session.session_id, session.pid).second) << "listed twice";
+    }
+    return found;
+  }
+
+  std::optional<double> quota_after_tick() {
+    collector.collect(snapshot_of({}, {.unix_ms = NOON.unix_ms + 100'000}));
+    return collector.rate_limit().value_or(RateLimitInfo{}).five_hour_pct;
+  }
+
+  TempFolder home;
+  CodexCollector collector{home.user_folders()};
+};
+
+TEST_F(CodexCollectorTest, OnlyATerminalIsASessionAndAPromptDoesNotDisguiseIt) {
+  write("05/rollout-a.jsonl", meta_record({}) + event_record("task_complete"));
+  write("05/rollout-b.jsonl", meta_record({.id = "spare"}), 1);
+  const auto sessions = collector.collect(
+      snapshot_of({{.command = "node /bin/codex.js", .pid = PID},
+                   {.command = "codex execute grep", .mem_kb = 3000, .pid = PID + 1, .ppid = PID},
+                   {.command = "codex app-server", .pid = PID + 2, .ppid = PID + 1},
+                   {.command = "helper", .pid = PID + 3, .ppid = PID + 2},
+                   {.command = "grep codex", .pid = PID + 4}}));
+
+  ASSERT_EQ(sessions.size(), 1U);
+  EXPECT_EQ(sessions[0].pid, PID + 1);
+  EXPECT_EQ(sessions[0].status, SessionStatus::Waiting);
+  EXPECT_EQ(sessions[0].mem_mb, 2U);
+  EXPECT_EQ(sessions[0].config_root, "~/.codex");
+  EXPECT_THAT(sessions[0].children, IsEmpty());
+}
+
+TEST_F(CodexCollectorTest, TodayIsTheLocalDate) {
+  write("06/rollout-a.jsonl", meta_record({}));
+  const ProcessInfo terminal{.command = "codex", .pid = PID};
+  EXPECT_THAT(pids(snapshot_of({terminal})), IsEmpty());
+  EXPECT_THAT(
+      pids(snapshot_of({terminal}, {.unix_ms = NOON.unix_ms, .utc_offset_secs = 13 * 3600})),
+      ElementsAre(Pair("thread-1", PID)));
+}
+
+TEST_F(CodexCollectorTest, RecentDesktopSessionsOfAnyDayAreListedWhileAnAppServerRuns) {
+  write("05/rollout-today.jsonl", desktop("today"), 1'799'900);
+  write("05/rollout-stale.jsonl", desktop("stale"), 1'800'000);
+  write("05/rollout-cli.jsonl", meta_record({}));
+  write("01/rollout-earlier.jsonl", desktop("earlier"));
+  EXPECT_THAT(pids(snapshot_of({})), IsEmpty());
+
+  ProcessSnapshot snapshot = snapshot_of({APP_SERVER});
+  snapshot.app_server_rollouts[PID] = {write("02/rollout-owned.jsonl", desktop("owned"))};
+  snapshot.mcp_rollout_paths = {write("05/rollout-mcp.jsonl", desktop("mcp"))};
+  EXPECT_THAT(pids(snapshot), UnorderedElementsAre(Pair("today", 0), Pair("owned", PID)));
+  EXPECT_TRUE(eventually([&] { return pids(snapshot).contains("earlier"); }));
+  EXPECT_EQ(pids(snapshot).size(), 3U);
+}
+
+TEST_F(CodexCollectorTest, AnUnchangedRolloutIsNotReadAgain) {
+  write("05/rollout-a.jsonl", desktop("one"));
+  EXPECT_TRUE(pids(snapshot_of({APP_SERVER})).contains("one"));
+  write("05/rollout-a.jsonl", desktop("two"));
+  EXPECT_TRUE(pids(snapshot_of({APP_SERVER})).contains("one")) << "same size and time";
+}
+
+TEST_F(CodexCollectorTest, TheNewestQuotaOfRecentFilesIsKeptAndNeverGivesWayToAnOlderOne) {
+  EXPECT_EQ(quota_after_tick(), std::nullopt);
+  write("05/rollout-a.jsonl", meta_record({}) + quota_record(10, 1));
+  write("05/notes.jsonl", meta_record({}) + quota_record(20, 2), 200'900);
+  write("05/rollout-stale.jsonl", meta_record({}) + quota_record(30, 3), 201'000);
+  write("05/rollout-nameless.jsonl", quota_record(40, 4));
+  EXPECT_EQ(quota_after_tick(), 20.0);
+
+  home.remove(".codex/sessions/2026/03/05/notes.jsonl");
+  EXPECT_EQ(quota_after_tick(), 20.0);
+  write("05/rollout-b.jsonl", meta_record({}) + quota_record(50, 5));
+  EXPECT_EQ(quota_after_tick(), 50.0);
+}
+
+}  // namespace
+}  // namespace orvex::test

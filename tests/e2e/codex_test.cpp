@@ -1,0 +1,155 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "collector/collector_set.h"
+#include "support/codex_files.h"
+#include "support/linux/machine.h"
+#include "support/wait.h"
+
+namespace orvex::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Pair;
+
+class Codex : public testing::Test {
+ protected:
+  /// A rollout in an earlier day's folder.
+  Path write(const CodexMeta& meta, const std::string& records = "") const {
+    return machine.home.write(".codex/sessions/2026/03/05/rollout-" + meta.id + ".jsonl",
+                              meta_record(meta) + records);
+  }
+
+  std::map<std::string, json::Value> sessions() {
+    std::map<std::string, json::Value> by_id;
+    for (const json::Value session : machine.snapshot()["sessions"].items()) {
+      EXPECT_TRUE(by_id.emplace(session["session_id"].text(), session).second) << "listed twice";
+    }
+    return by_id;
+  }
+
+  Machine machine;
+  const Path shop = machine.home.make_folder("shop");
+  const Path blog = machine.home.make_folder("blog");
+};
+
+TEST_F(Codex, EachTerminalIsListedWithTheRolloutThatItHoldsUntilItEnds) {
+  const Path first =
+      write({.id = "a", .cwd = shop},
+            item_record("UserMessage", "serve it") + call_record("1", "shell", R"({"cmd":"up"})"));
+  const auto b = machine.start("codex", {"hold=" + write({.id = "b", .cwd = shop})}, shop);
+  const auto a = machine.start("node",
+                               {"--", machine.stand_in("codex"), "hold=" + first, "--",
+                                machine.stand_in("server"), "listen"},
+                               shop);
+
+  auto found = sessions();
+  EXPECT_EQ(found["a"]["agent_cli"].text(), "codex");
+  EXPECT_EQ(found["a"]["pid"].u64(), a[1].pid);
+  EXPECT_EQ(found["a"]["current_task"].text(), "shell up");
+  EXPECT_EQ(found["a"]["summary"].text(), "serve it");
+  EXPECT_EQ(items_of(found["a"]["children"]).at(0)["port"].u64(), a[2].port);
+  EXPECT_EQ(found["b"]["pid"].u64(), b[0].pid);
+
+  machine.end(a[1].pid);
+  EXPECT_THAT(sessions(), ElementsAre(testing::Key("b")));
+  machine.home.write(".config/orvex/config.toml", R"(hidden_agents = ["CODEX"])");
+  EXPECT_THAT(sessions(), IsEmpty());
+}
+
+TEST_F(Codex, ACommandBelowTheSharedServerStaysWithItsSessionWhenAnotherEnds) {
+  const CodexMeta meta_a{.id = "a", .cwd = shop};
+  const CodexMeta meta_b{.id = "b", .cwd = blog, .second = 1};
+  const Path daemon =
+      machine.script("daemon", "exec " + machine.stand_in("codex") + R"( app-server "$@")");
+  // The port is held by a grandchild that has lost the variable.
+  const auto a = machine.start("codex",
+                               {"--", daemon, "hold=" + write(meta_a), "hold=" + write(meta_b),
+                                "--", "/usr/bin/env", "CODEX_THREAD_ID=b", machine.stand_in("npm"),
+                                "--", "/usr/bin/env", "-i", machine.stand_in("server"), "listen"},
+                               shop);
+  const auto b = machine.start("codex", {}, blog);
+  for (const std::string id : {"a", "b"}) {
+    machine.home.set_mtime(".codex/sessions/2026/03/05/rollout-" + id + ".jsonl",
+                           platform::read_clock().unix_ms + 1000);
+  }
+
+  auto found = sessions();
+  EXPECT_EQ(found["a"]["pid"].u64(), a[0].pid);
+  EXPECT_THAT(items_of(found["a"]["children"]), IsEmpty());
+  EXPECT_EQ(found["b"]["pid"].u64(), b[0].pid);
+  EXPECT_EQ(items_of(found["b"]["children"]).at(1)["port"].u64(), a[3].port);
+
+  CollectorSet collectors({}, {}, machine.home.user_folders());
+  EXPECT_EQ(collectors.tick(platform::read_clock()).size(), 2U);
+  machine.end(a[0].pid);
+  EXPECT_EQ(collectors.tick(platform::read_clock()).size(), 1U);
+  EXPECT_THAT(collectors.orphan_ports, IsEmpty());
+  machine.end(b[0].pid);
+  collectors.tick(platform::read_clock());
+  EXPECT_THAT(collectors.orphan_ports, ElementsAre(Field(&OrphanPort::port, a[3].port)));
+}
+
+TEST_F(Codex, AnMcpServerIsNoSessionUnlessItIsAskedFor) {
+  machine.home.write("shop/rollout-old.jsonl", "");
+  machine.home.set_mtime("shop/rollout-old.jsonl", 1'000'000'000'000);
+  const auto family = machine.start(
+      "claude", {"--", machine.stand_in("codex"), "mcp-server", "hold=" + write({.id = "mcp"})},
+      shop);
+
+  const json::Value snapshot = machine.snapshot();
+  EXPECT_THAT(items_of(snapshot["sessions"]), IsEmpty());
+  const json::Value server = items_of(snapshot["mcp_servers"]).at(0);
+  EXPECT_EQ(server["pid"].u64(), family[1].pid);
+  EXPECT_EQ(server["parent_cli"].text(), "claude");
+  EXPECT_EQ(server["rollout_count"].u64(), 2U);
+  EXPECT_EQ(server["active_count"].u64(), 1U);
+
+  CollectorSet collectors({}, {}, machine.home.user_folders());
+  collectors.suppress_mcp = false;
+  EXPECT_THAT(collectors.tick(platform::read_clock()),
+              ElementsAre(Field(&AgentSession::pid, family[1].pid)));
+}
+
+TEST_F(Codex, DesktopSessionsHaveTheirServersPidAndAreListedOnceThroughALink) {
+  std::filesystem::create_directory_symlink(machine.home.make_folder("moved"),
+                                            machine.home.path(".codex"));
+  const auto desktop = [](const char* id) {
+    return CodexMeta{.id = id, .originator = "Codex Desktop"};
+  };
+  const Pid server =
+      machine.start("codex", {"app-server", "hold=" + write(desktop("held"))}, shop)[0].pid;
+  EXPECT_EQ(sessions()["held"]["pid"].u64(), server);
+
+  write(desktop("loose"));
+  machine.home.write("shop/rollout-near.jsonl", meta_record(desktop("near")));
+  CollectorSet collectors({}, {}, machine.home.user_folders());
+  std::multimap<std::string, Pid> pids;
+  EXPECT_TRUE(eventually([&] {
+    pids.clear();
+    for (const AgentSession& session : collectors.tick(platform::read_clock())) {
+      pids.emplace(session.session_id, session.pid);
+    }
+    return pids.contains("loose") && pids.contains("near");
+  }));
+  EXPECT_THAT(pids, ElementsAre(Pair("held", server), Pair("loose", 0), Pair("near", server)));
+}
+
+TEST_F(Codex, ItsQuotaLimitsTheSessionAndOutlivesItInTheCache) {
+  const Pid pid = machine.start("codex", {"hold=" + write({}, quota_record(95))}, shop)[0].pid;
+  EXPECT_EQ(sessions()["thread-1"]["status"].text(), "RateLimited");
+  EXPECT_THAT(machine.home.read(".cache/orvex/codex-rate-limits.json"),
+              HasSubstr(R"("used_percentage":95,)"));
+
+  machine.end(pid);
+  const json::Value record = items_of(machine.snapshot()["rate_limits"]).at(0);
+  EXPECT_EQ(record["source"].text(), "codex");
+  EXPECT_EQ(record["five_hour_pct"].number(), 95.0);
+}
+
+}  // namespace
+}  // namespace orvex::test
