@@ -29,6 +29,7 @@ struct HitTarget {
 };
 
 /// What `draw_frame` shows at a cell of a screen of this size, overlays aside. Counted from 0.
+/// The notice on a screen that is too small offers nothing.
 HitTarget hit_test(const App& app, tui::Rect area, int column, int row);
 
 }  // namespace orvex::ui

@@ -19,8 +19,6 @@ SizeClass size_class(tui::Rect area);
 struct PlacedPanel {
   Panel panel;
   tui::Rect rect;
-
-  bool operator==(const PlacedPanel&) const = default;
 };
 
 struct PlacedTab {

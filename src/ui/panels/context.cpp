@@ -99,11 +99,11 @@ void draw_context_table(Buffer& buffer, const App& app, Rect area) {
                      meter(theme, session.context_percent, meter_cells),
                      window_cell(theme, session, columns[2].width)}});
   }
-  draw_table(buffer, area, columns, rows);
   if (app.sessions.empty()) {
-    draw_line(buffer, area.row(1),
-              {{tr(app, "context.no_active_sessions"), plain(theme.inactive)}});
+    const Span notice{tr(app, "context.no_active_sessions"), plain(theme.inactive)};
+    rows.push_back({.cells = {{notice}}});
   }
+  draw_table(buffer, area, columns, rows);
 }
 
 }  // namespace

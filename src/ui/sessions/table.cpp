@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <cstdlib>
+
 #include "app/summaries.h"
 #include "base/text.h"
 #include "tui/layout.h"
@@ -95,10 +97,16 @@ Span cell_of(const App& app, ListRow row, Column column, int width) {
   return subagent_cell(app.theme, session, row.part - ROWS_PER_SESSION, column, width);
 }
 
-/// Whether the selection swaps light and dark, so that the cells' own colours would vanish on it.
-bool selection_inverts(const Theme& theme) {
-  const auto is_light = [](Rgb color) { return color.red + color.green + color.blue > 3 * 127; };
-  return is_light(theme.selected_bg) != is_light(theme.bg);
+int brightness(Rgb color) { return (30 * color.red + 59 * color.green + 11 * color.blue) / 100; }
+
+/// A cell's own colour is made for the screen's background. It is lost on a selection that is as
+/// bright as the colour itself, or that swaps light and dark.
+bool legible_when_selected(const Theme& theme, Rgb color) {
+  constexpr int least_contrast = 20;
+  constexpr int middle = 128;
+  const int selection = brightness(theme.selected_bg);
+  return std::abs(brightness(color) - selection) >= least_contrast &&
+         (selection < middle) == (brightness(theme.bg) < middle);
 }
 
 tui::TableRow table_row(const App& app, ListRow row, const std::vector<ColumnForm>& columns,
@@ -110,7 +118,7 @@ tui::TableRow table_row(const App& app, ListRow row, const std::vector<ColumnFor
     Span cell = cell_of(app, row, columns[i].column, rects[i].width);
     if (cell.text.empty()) continue;
     cell.mark_cut = true;
-    if (selected && selection_inverts(app.theme)) cell.style = {};
+    if (selected && !legible_when_selected(app.theme, cell.style.fg.rgb)) cell.style = {};
     result.cells[i].push_back(std::move(cell));
   }
   return result;
