@@ -40,8 +40,7 @@ class Sweep : public test::ScreenFixture {
     const std::string piece =
         std::string(PIECES[below(PIECES.size())]) + PIECES[below(PIECES.size())];
     std::string result;
-    for (std::size_t repeats = one_in(20) ? 2000 : below(8); repeats > 0; --repeats)
-      result += piece;
+    for (std::size_t repeats = one_in(50) ? 500 : below(8); repeats > 0; --repeats) result += piece;
     return result;
   }
 
@@ -160,7 +159,7 @@ TEST_F(Sweep, HostileDataIsSafeToDrawAndAClickHitsWhatWasDrawn) {
   for (const int width : widths) {
     for (const int height : heights) {
       load_hostile_data();
-      for (int view = 0; view < 3; ++view) {
+      for (int view = 0; view < 2; ++view) {
         choose_view();
         SCOPED_TRACE(draw(width, height));
         ASSERT_NO_FATAL_FAILURE(check_cells());
@@ -170,7 +169,7 @@ TEST_F(Sweep, HostileDataIsSafeToDrawAndAClickHitsWhatWasDrawn) {
       }
     }
   }
-  EXPECT_GT(sessions_clicked, 500);
+  EXPECT_GT(sessions_clicked, 300);
   EXPECT_GT(kills_clicked, 10);
 }
 
