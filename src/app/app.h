@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/jump/jump.h"
+#include "app/kills.h"
 #include "app/language.h"
 #include "app/panels.h"
 #include "app/summary_cache.h"
@@ -88,6 +90,14 @@ struct App {
   void select_prev();
   void select_session(std::size_t index);
   void keep_selection_visible();
+
+  // Acting on processes (kills.cpp, jump/).
+  std::optional<PendingKill> pending_kill;
+
+  /// The first call arms the kill; a second within two seconds ends the agent.
+  void kill_selected();
+  void kill_orphan_ports();
+  JumpResult jump_to_selected() const;
 
   // Tab, focus and zoom (focus.cpp). The stored values may name hidden panels; the effective
   // ones are what the screen shows.

@@ -49,6 +49,11 @@ void schedule_summaries(App& app) {
   }
 }
 
+void refresh_with_titles(App& app) {
+  app.refresh();
+  schedule_summaries(app);
+}
+
 bool summaries_outstanding(const App& app) {
   return std::ranges::any_of(app.sessions,
                              [&](const AgentSession& session) { return needs_job(app, session); });

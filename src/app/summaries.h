@@ -10,6 +10,9 @@ namespace orvex {
 /// Stores the titles that have arrived and starts jobs for sessions without one. Never blocks.
 void schedule_summaries(App& app);
 
+/// A refresh, and then the scheduling that it calls for.
+void refresh_with_titles(App& app);
+
 /// Whether some session could still be given a job.
 bool summaries_outstanding(const App& app);
 

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/demo.h"
 #include "app/summaries.h"
 #include "base/hygiene.h"
 #include "base/version.h"
+#include "cli/interactive.h"
 #include "cli/listing.h"
 #include "cli/report.h"
 #include "cli/snapshot.h"
@@ -42,7 +44,7 @@ Result<Theme> choose_theme(const Arguments& arguments, const Config& config) {
 /// The one refresh of a mode that prints and exits.
 void collect_once(App& app, bool demo) {
   app.now = platform::read_clock();
-  if (demo) return;
+  if (demo) return load_demo_data(app);
   app.refresh();
   platform::write_stderr(app.collector_set.warnings());
   // A file written during the refresh must not seem to come from the future.
@@ -94,7 +96,10 @@ int run(const Arguments& arguments) {
   App app(*theme, config, folders);
   const bool demo = has(arguments, "--demo");
   if (has(arguments, "--json")) return print_snapshot(app, demo);
-  return print_listing(app, demo);
+  if (has(arguments, "--once")) return print_listing(app, demo);
+  return exit_code(run_tui(app, {.demo = demo,
+                                 .exit_on_jump = has(arguments, "--exit-on-jump"),
+                                 .mouse = has(arguments, "--mouse")}));
 }
 
 }  // namespace orvex

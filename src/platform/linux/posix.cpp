@@ -20,7 +20,7 @@ Error system_error(int number) {
   return {std::generic_category().message(number), number == ENOENT};
 }
 
-Result<> write_all(int fd, std::string_view bytes) {
+bool try_write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto count = retry([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (count >= 0) {
@@ -30,10 +30,14 @@ Result<> write_all(int fd, std::string_view bytes) {
       pollfd writable{fd, POLLOUT, 0};
       ::poll(&writable, 1, -1);
     } else {
-      return system_error();
+      return false;
     }
   }
-  return {};
+  return true;
+}
+
+Result<> write_all(int fd, std::string_view bytes) {
+  return try_write_all(fd, bytes) ? Result<>() : system_error();
 }
 
 std::optional<std::string> read_proc_file(const Path& path) {

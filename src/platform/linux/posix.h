@@ -25,6 +25,8 @@ auto retry(Call call) {
   return result;
 }
 
+/// Leaves the reason for a failure in `errno`, and so is safe in a signal handler.
+bool try_write_all(int fd, std::string_view bytes);
 Result<> write_all(int fd, std::string_view bytes);
 
 /// All of a file under /proc, whose size cannot be asked for.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/types.h"
+
+namespace orvex {
+
+/// The first press of the kill key. It names the session, since a refresh may move its row.
+struct PendingKill {
+  Pid pid = 0;
+  std::string session_id;
+  /// On the steady clock.
+  std::uint64_t at = 0;
+};
+
+/// Whether a command line is that of an agent. A Codex app-server, which serves many sessions,
+/// is not.
+bool is_agent_command_output(std::string_view command);
+
+/// Whether the system's listing of a command line shows the one that was recorded. Listings drop
+/// padding and put a blank or "?" for what they cannot print.
+bool shows_same_command(std::string_view listed, std::string_view recorded);
+
+}  // namespace orvex

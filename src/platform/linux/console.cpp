@@ -1,0 +1,185 @@
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+
+#include "platform/linux/posix.h"
+#include "platform/vt_modes.h"
+
+namespace orvex::platform {
+namespace {
+
+constexpr std::array FATAL_SIGNALS = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                      SIGXCPU, SIGILL, SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+/// These are passed to `read`, so that they never act in the middle of a frame.
+constexpr std::array NOTED_SIGNALS = {SIGWINCH, SIGTSTP, SIGCONT};
+
+/// The terminal's modes. A signal handler must be able to undo them, so they are global, and
+/// `leave` makes only the calls that are safe there.
+class Modes {
+ public:
+  Result<> remember(bool capture_mouse) {
+    capture_mouse_ = capture_mouse;
+    return ::tcgetattr(STDIN_FILENO, &usual_) == 0 ? Result<>() : system_error();
+  }
+
+  Result<> enter() {
+    termios raw = usual_;
+    ::cfmakeraw(&raw);
+    if (retry([&] { return ::tcsetattr(STDIN_FILENO, TCSANOW, &raw); }) != 0) {
+      return system_error();
+    }
+    entered_ = true;
+    const Result<> screen = write_all(STDOUT_FILENO, ENTER_SCREEN);
+    return screen && capture_mouse_ ? write_all(STDOUT_FILENO, CAPTURE_MOUSE) : screen;
+  }
+
+  /// Takes every step, and gives the error number of the first that failed, or 0.
+  int leave() {
+    if (!entered_.exchange(false)) return 0;
+    int first_error = 0;
+    const auto step = [&](bool done) {
+      if (!done && first_error == 0) first_error = errno;
+    };
+    if (capture_mouse_) step(try_write_all(STDOUT_FILENO, RELEASE_MOUSE));
+    // Flushing keeps unread keys and mouse reports from reaching the shell.
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    step(::tcsetattr(STDIN_FILENO, TCSANOW, &usual_) == 0);
+    step(try_write_all(STDOUT_FILENO, LEAVE_SCREEN));
+    return first_error;
+  }
+
+ private:
+  termios usual_{};
+  bool capture_mouse_ = false;
+  std::atomic<bool> entered_ = false;
+};
+
+Modes modes;
+std::array<struct sigaction, NSIG> usual_actions;
+/// The pipe through which a handler wakes `read`.
+std::atomic<int> signal_pipe = -1;
+/// After a stack overflow the handler needs a stack of its own.
+std::array<char, 64 << 10> handler_stack;
+
+void restore_and_die(int signal) {
+  // Were the program in the background, touching the terminal would stop it instead.
+  std::signal(SIGTTOU, SIG_IGN);
+  modes.leave();
+  ::sigaction(signal, &usual_actions[signal], nullptr);
+  ::raise(signal);
+}
+
+void note(int signal) {
+  const int interrupted_errno = errno;
+  const auto number = static_cast<char>(signal);
+  [[maybe_unused]] const auto written = ::write(signal_pipe, &number, 1);
+  errno = interrupted_errno;
+}
+
+/// A signal that was ignored when the program started, as under nohup, stays so.
+void handle(int signal, void (*handler)(int)) {
+  ::sigaction(signal, nullptr, &usual_actions[signal]);
+  if (usual_actions[signal].sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
+  ::sigaction(signal, &action, nullptr);
+}
+
+/// Returns when the program has been continued.
+void suspend() {
+  modes.leave();
+  ::sigaction(SIGTSTP, &usual_actions[SIGTSTP], nullptr);
+  ::raise(SIGTSTP);
+  handle(SIGTSTP, note);
+}
+
+class LinuxConsole : public Console {
+ public:
+  LinuxConsole(Handle signals_in, Handle signals_out)
+      : signals_in_(std::move(signals_in)), signals_out_(std::move(signals_out)) {
+    signal_pipe = fd_of(signals_out_);
+    stack_t stack{};
+    if (::sigaltstack(nullptr, &stack) == 0 && stack.ss_flags == SS_DISABLE) {
+      stack = {.ss_sp = handler_stack.data(), .ss_size = handler_stack.size()};
+      ::sigaltstack(&stack, nullptr);
+    }
+    for (const int signal : FATAL_SIGNALS) handle(signal, restore_and_die);
+    for (const int signal : NOTED_SIGNALS) handle(signal, note);
+  }
+
+  ~LinuxConsole() override {
+    modes.leave();
+    for (const int signal : NOTED_SIGNALS) ::sigaction(signal, &usual_actions[signal], nullptr);
+    for (const int signal : FATAL_SIGNALS) ::sigaction(signal, &usual_actions[signal], nullptr);
+  }
+
+  Result<ConsoleSize> size() const override {
+    winsize window{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0) return system_error();
+    return ConsoleSize{window.ws_col, window.ws_row};
+  }
+
+  Result<> write(std::string_view bytes) override { return write_all(STDOUT_FILENO, bytes); }
+
+  Result<ConsoleInput> read(std::chrono::milliseconds timeout) override {
+    std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {fd_of(signals_in_), POLLIN, 0}}};
+    const auto wait = [&] { return ::poll(waits.data(), 2, static_cast<int>(timeout.count())); };
+    if (retry(wait) < 0) return system_error();
+    if (waits[1].revents != 0) return take_signals();
+    if (waits[0].revents == 0) return ConsoleInput{};
+
+    std::array<char, 4096> bytes;
+    const auto count = retry([&] { return ::read(STDIN_FILENO, bytes.data(), bytes.size()); });
+    if (count < 0 && errno == EAGAIN) return ConsoleInput{};
+    if (count <= 0) return Error{"the terminal has gone away"};
+    return ConsoleInput{.bytes = std::string(bytes.data(), count)};
+  }
+
+  Result<> close() override {
+    const int error = modes.leave();
+    return error == 0 ? Result<>() : system_error(error);
+  }
+
+ private:
+  Result<ConsoleInput> take_signals() {
+    bool was_stopped = false;
+    for (char signal = 0; ::read(fd_of(signals_in_), &signal, 1) == 1;) {
+      if (signal == SIGTSTP) suspend();
+      was_stopped |= signal != SIGWINCH;
+    }
+    // Meanwhile the shell has had the terminal, and set its own modes.
+    if (const Result<> entered = was_stopped ? modes.enter() : Result<>(); !entered) {
+      return entered.error();
+    }
+    return ConsoleInput{.screen_lost = true};
+  }
+
+  Handle signals_in_;
+  Handle signals_out_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Console>> Console::open(bool capture_mouse) {
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    return Error{"not a terminal (--once and --json work without one)"};
+  }
+  if (const auto remembered = modes.remember(capture_mouse); !remembered) return remembered.error();
+  std::array<int, 2> ends{};
+  if (::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) return system_error();
+  std::unique_ptr<Console> console =
+      std::make_unique<LinuxConsole>(Handle(ends[0]), Handle(ends[1]));
+  if (const auto entered = modes.enter(); !entered) return entered.error();
+  return console;
+}
+
+}  // namespace orvex::platform

@@ -1,0 +1,26 @@
+#include "base/text.h"
+#include "base/utf8.h"
+#include "platform/child.h"
+#include "platform/processes.h"
+
+namespace orvex::platform {
+
+bool end_process_if(Pid pid, Ending ending,
+                    const std::function<bool(std::string_view command)>& is_expected) {
+  // To `kill`, 0 means this program's whole process group.
+  if (pid == 0) return false;
+  const std::string number = std::to_string(pid);
+  // With the user's settings `ps` could cut the line, or print "?" for all but ASCII.
+  const auto ps = run_child({.program = "ps",
+                             .arguments = {"-p", number, "-o", "command="},
+                             .env_remove = {"COLUMNS"},
+                             .env_set = {{"LC_ALL", "C.UTF-8"}}});
+  if (!ps || !is_expected(trim(to_valid_utf8(ps->out)))) return false;
+
+  Command kill{.program = "kill", .arguments = {number}};
+  if (ending == Ending::Force) kill.arguments = {"-9", number};
+  (void)run_child(kill);
+  return true;
+}
+
+}  // namespace orvex::platform
