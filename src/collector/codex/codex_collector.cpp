@@ -53,7 +53,7 @@ struct CodexCollector::Tick {
   const ProcessSnapshot& snapshot;
   /// The rollouts of today's folder.
   std::vector<Rollout*> today;
-  /// Its JSON Lines files of any name, without links.
+  /// Its JSON Lines files of any name, but for links and the hidden ones of MCP servers.
   std::vector<Rollout*> plain_files;
   /// The rollouts of the app-servers, and whose each is.
   std::vector<Rollout*> served;
@@ -104,7 +104,10 @@ void CodexCollector::find_rollouts(Tick& tick) {
   for (const auto& [server, paths] : tick.snapshot.app_server_rollouts) add_served(server, paths);
 
   for (const Path& path : tick.snapshot.mcp_rollout_paths) {
-    if (Rollout* rollout = rollouts_.find(path)) rollout->claimed = true;
+    Rollout* hidden = rollouts_.find(path);
+    if (hidden == nullptr) continue;
+    hidden->claimed = true;
+    std::erase(tick.plain_files, hidden);
   }
 }
 
@@ -150,7 +153,6 @@ void CodexCollector::add_session(Tick& tick, Rollout& rollout, CodexProcessRef p
 
 void CodexCollector::harvest_quota(const Tick& tick) {
   for (Rollout* file : tick.plain_files) {
-    if (file->claimed) continue;
     if (!is_younger_than(file->modified_ms(), HARVEST_MAX_AGE_SECS, tick.snapshot.now)) continue;
     if (!file->state().session_id.empty()) quota_.offer(file->state().rate_limits);
   }
