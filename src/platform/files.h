@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,7 +20,7 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t number = 0;
 
-  auto operator<=>(const FileIdentity&) const = default;
+  bool operator==(const FileIdentity&) const = default;
 };
 
 struct FileInfo {

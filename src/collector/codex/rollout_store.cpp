@@ -12,7 +12,7 @@ const RolloutState& Rollout::state() {
 Rollout* RolloutStore::find(const Path& path) {
   const auto info = platform::file_info(path);
   if (!info || info->kind != platform::FileKind::Regular) return nullptr;
-  Rollout& rollout = rollouts_[info->identity];
+  Rollout& rollout = rollouts_[{info->identity.device, info->identity.number}];
   rollout.path_ = path;
   rollout.info_ = *info;
   rollout.found_ = true;

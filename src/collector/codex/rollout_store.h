@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
+#include <utility>
 
 #include "collector/codex/rollout.h"
 #include "io/followed_file.h"
@@ -42,7 +42,8 @@ class RolloutStore {
   void end_tick();
 
  private:
-  std::map<platform::FileIdentity, Rollout> rollouts_;
+  /// By device and file number.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, Rollout> rollouts_;
 };
 
 }  // namespace orvex
