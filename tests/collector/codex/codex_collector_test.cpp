@@ -51,7 +51,7 @@ class CodexCollectorTest : public testing::Test {
 
 TEST_F(CodexCollectorTest, OnlyATerminalIsASessionAndAPromptDoesNotDisguiseIt) {
   write("05/rollout-a.jsonl", meta_record({}) + event_record("task_complete"));
-  write("05/rollout-b.jsonl", meta_record({.id = "spare"}), 1);
+  write("05/rollout-b.jsonl", meta_record({.id = "spare"}), 1000);
   const auto sessions = collector.collect(
       snapshot_of({{.command = "node /bin/codex.js", .pid = PID},
                    {.command = "codex execute grep", .mem_kb = 3000, .pid = PID + 1, .ppid = PID},
@@ -77,7 +77,7 @@ TEST_F(CodexCollectorTest, TodayIsTheLocalDate) {
 }
 
 TEST_F(CodexCollectorTest, RecentDesktopSessionsOfAnyDayAreListedWhileAnAppServerRuns) {
-  write("05/rollout-today.jsonl", desktop("today"), 1'799'900);
+  write("05/rollout-today.jsonl", desktop("today"), 1'799'000);
   write("05/rollout-stale.jsonl", desktop("stale"), 1'800'000);
   write("05/rollout-cli.jsonl", meta_record({}));
   write("01/rollout-earlier.jsonl", desktop("earlier"));
@@ -101,7 +101,7 @@ TEST_F(CodexCollectorTest, AnUnchangedRolloutIsNotReadAgain) {
 TEST_F(CodexCollectorTest, TheNewestQuotaOfRecentFilesIsKeptAndNeverGivesWayToAnOlderOne) {
   EXPECT_EQ(quota_after_tick(), std::nullopt);
   write("05/rollout-a.jsonl", meta_record({}) + quota_record(10, 1));
-  write("05/notes.jsonl", meta_record({}) + quota_record(20, 2), 200'900);
+  write("05/notes.jsonl", meta_record({}) + quota_record(20, 2), 200'000);
   write("05/rollout-stale.jsonl", meta_record({}) + quota_record(30, 3), 201'000);
   write("05/rollout-nameless.jsonl", quota_record(40, 4));
   EXPECT_EQ(quota_after_tick(), 20.0);
