@@ -11,10 +11,13 @@
 #include "app/summaries.h"
 #include "base/hygiene.h"
 #include "base/version.h"
+#include "cli/build_settings.h"
 #include "cli/interactive.h"
 #include "cli/listing.h"
 #include "cli/report.h"
+#include "cli/setup.h"
 #include "cli/snapshot.h"
+#include "cli/update.h"
 
 namespace orvex {
 namespace {
@@ -84,8 +87,10 @@ int run(const Arguments& arguments) {
   if (has(arguments, "-V") || has(arguments, "--version")) {
     return exit_code(platform::write_stdout(fmt::format("orvex {}\n", VERSION)));
   }
-
+  if (has(arguments, "--update")) return run_update({INSTALLER_URL, INSTALLER_DIGEST_URL});
   const platform::UserFolders folders = platform::user_folders();
+  if (has(arguments, "--setup")) return run_setup(folders);
+
   const Config config = Config::load(folders);
   const auto theme = choose_theme(arguments, config);
   if (!theme) {
