@@ -1,0 +1,97 @@
+#include "cli/key_map.h"
+
+#include <gmock/gmock.h>
+
+#include "app/demo.h"
+#include "support/processes.h"
+#include "support/temp_folder.h"
+
+namespace orvex {
+namespace {
+
+namespace key = tui::key;
+
+class KeyMap : public testing::Test {
+ protected:
+  KeyMap() {
+    app.now = test::NOON;
+    load_demo_data(app);
+    for (AgentSession& session : app.sessions) session.pid += 5'000'000;
+  }
+
+  void press(std::u32string_view keys) {
+    for (const tui::Key pressed : keys) handle_key(app, pressed, options);
+  }
+  std::string status() const { return app.status ? app.status->text : ""; }
+
+  test::TempFolder home;
+  App app{Theme::default_theme(), {}, home.user_folders()};
+  InteractiveOptions options;
+};
+
+TEST_F(KeyMap, EachKeyGoesToOneModeOnly) {
+  press(U"?q");
+  EXPECT_FALSE(app.help_open);
+  press(U"vq?xLT4");
+  EXPECT_TRUE(app.view_menu_open && app.tree_view);
+  EXPECT_FALSE(app.help_open || app.show_timeline || app.panels.show_projects);
+  press(
+      U"\x1b"
+      U"ckjjjjjjjjj q");
+  EXPECT_FALSE(app.config_open || app.panels.show_mcp);
+  press(std::u32string(U"/infraq") + key::BACKSPACE + key::LEFT + key::ENTER);
+  EXPECT_EQ(app.filter, "infra");
+  EXPECT_FALSE(app.quit || app.pending_kill);
+  press(U"\x1bLq");
+  EXPECT_EQ(app.filter, "");
+  EXPECT_TRUE(app.show_timeline && app.quit);
+}
+
+TEST_F(KeyMap, TheDemoTouchesNothing) {
+  options.demo = true;
+  press(U"xxXr\r");
+  EXPECT_EQ(app.sessions.size(), 5U);
+  EXPECT_EQ(status(), "");
+}
+
+TEST_F(KeyMap, TheMouseIsIgnoredUnderAnOverlay) {
+  const auto wheel = [&] { handle_mouse(app, {tui::Mouse::Action::WheelDown}, {}, options); };
+  wheel();
+  press(U"/");
+  wheel();
+  EXPECT_EQ(app.selected, 1U);
+}
+
+TEST_F(KeyMap, AKillIsConfirmedOnlyForTheSameSessionInTime) {
+  press(U"x");
+  EXPECT_EQ(status(), "Press x again to kill: Stripe payment integration");
+  std::swap(app.sessions[0], app.sessions[1]);
+  app.summaries.titles.clear();
+  press(U"x");
+  EXPECT_EQ(status(), "Press x again to kill: PID 5008840") << "another session took the row";
+  app.now.steady_ms += 2000;
+  press(U"x");
+  EXPECT_EQ(status(), "Press x again to kill: PID 5008840");
+  app.now.steady_ms += 1999;
+  press(U"x");
+  EXPECT_EQ(status(), "PID 5008840 is no longer a known agent process");
+}
+
+TEST_F(KeyMap, AHiddenOrOwnerlessSessionCannotBeKilled) {
+  press(U"/no such session\rx\x1b");
+  app.sessions[app.selected].status = SessionStatus::Unknown;
+  press(U"x");
+  EXPECT_FALSE(app.pending_kill);
+}
+
+TEST(Kills, TheCommandIsCheckedAgain) {
+  EXPECT_TRUE(is_agent_command_output("node /usr/bin/codex exec"));
+  EXPECT_FALSE(is_agent_command_output("codex app-server"));
+  EXPECT_FALSE(is_agent_command_output("vim notes"));
+  EXPECT_TRUE(shows_same_command("node -e a b?c", "node -e a\nb\tc    "));
+  EXPECT_FALSE(shows_same_command("node server.js", "node server.js --other"));
+  EXPECT_FALSE(shows_same_command("", " "));
+}
+
+}  // namespace
+}  // namespace orvex

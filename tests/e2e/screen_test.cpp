@@ -1,0 +1,176 @@
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "base/text.h"
+#include "support/claude_files.h"
+#include "support/linux/tmux.h"
+#include "support/wait.h"
+
+namespace orvex::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* MODES = "#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{wrap_flag}";
+constexpr const char* USUAL_MODES = "0 1 0 1";
+
+class Screen : public testing::Test {
+ protected:
+  Screen() {
+    for (const char* tool : {"ps", "kill", "tmux", "stty"}) machine.allow(tool);
+    machine.home.write("launch", R"(ulimit -c 0; echo $$ >pid; exec "$@")");
+  }
+
+  /// The shell reports the exit code, and whether the line settings are as before.
+  void launch(const std::string& arguments, const std::string& variables = "") {
+    tmux.type(fmt::format(
+        "was=$(stty -g); {} /bin/sh launch {} {}; code=$?; "
+        "[ $was = $(stty -g) ] && printf '\\033[H\\033[2Jrestored after %s.\\n' $code\r",
+        variables, ORVEX_PROGRAM, arguments));
+    ASSERT_TRUE(tmux.shows("q quit"));
+  }
+
+  pid_t orvex_pid() const { return std::stoi(machine.home.read("pid")); }
+
+  void expect_restored(const std::string& code) {
+    EXPECT_TRUE(tmux.shows("restored after " + code));
+    EXPECT_EQ(tmux.query(MODES), USUAL_MODES);
+  }
+
+  std::vector<StandIn> start_claude(const std::vector<std::string>& arguments = {}) {
+    auto family = machine.start("claude", arguments, "/");
+    ClaudeSession{.pid = family[0].pid}.write(machine.home);
+    return family;
+  }
+
+  void click_on(const std::string& text) {
+    const std::string screen = tmux.screen();
+    const std::string_view above = std::string_view(screen).substr(0, screen.find(text));
+    const std::string_view left = above.substr(above.rfind('\n') + 1);
+    const auto column = std::ranges::count_if(left, [](char c) { return (c & 0xC0) != 0x80; });
+    tmux.type(fmt::format("\x1b[<0;{};{}M", column + 1, std::ranges::count(above, '\n') + 1));
+  }
+
+  Machine machine;
+  Tmux tmux{machine, 160, 48};
+};
+
+TEST_F(Screen, TakesKeysClicksAndResizesAndSavesSettings) {
+  launch("--demo --mouse");
+  EXPECT_EQ(tmux.query("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "1 0 1");
+  tmux.type("j\x1b[B");
+  EXPECT_TRUE(tmux.shows("SESSION (►c3d4e5f6"));
+  click_on("D3 heatmap");
+  EXPECT_TRUE(tmux.shows("SESSION (►d4e5f6a7"));
+  tmux.type("/infra");
+  EXPECT_TRUE(tmux.shows("1/5 sessions"));
+  tmux.type("\x1b");
+  EXPECT_TRUE(tmux.drops("1/5 sessions"));
+
+  tmux.type("t2");
+  EXPECT_TRUE(tmux.drops("²quota"));
+  tmux.run({"resize-window", "-x", "40", "-y", "12"});
+  EXPECT_TRUE(tmux.shows("Width 40 Height 12"));
+  tmux.run({"resize-window", "-x", "120", "-y", "30"});
+  tmux.type("q");
+  expect_restored("0.");
+
+  launch("--demo");
+  EXPECT_THAT(tmux.screen(), Not(HasSubstr("²quota")));
+  tmux.type("c");
+  EXPECT_TRUE(tmux.shows("dracula"));
+}
+
+TEST_F(Screen, ColoursCanBeTurnedOff) {
+  for (const std::string variable : {"NO_COLOR=", "NO_COLOR=1", "TERM=dumb"}) {
+    launch("--demo", variable);
+    EXPECT_EQ(contains(tmux.run({"capture-pane", "-p", "-e"}), "8;2;"), variable == "NO_COLOR=");
+    tmux.type("q");
+    expect_restored("0.");
+  }
+}
+
+TEST_F(Screen, IsRestoredAfterASignalWhichStillEndsTheProgram) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGABRT}) {
+    launch("--demo --mouse");
+    ::kill(orvex_pid(), signal);
+    expect_restored(std::to_string(128 + signal));
+  }
+}
+
+TEST_F(Screen, IsGivenBackWhileTheProgramIsSuspended) {
+  launch("--demo --mouse");
+  ::kill(orvex_pid(), SIGTSTP);
+  expect_restored("148.");
+  tmux.type("fg\r");
+  EXPECT_TRUE(tmux.shows("q quit"));
+  tmux.type("j");
+  EXPECT_TRUE(tmux.shows("SESSION (►b2c3d4e5"));
+  ::kill(orvex_pid(), SIGINT);
+  EXPECT_TRUE(eventually([&] { return tmux.query(MODES) == USUAL_MODES; }));
+}
+
+TEST_F(Screen, TheProgramEndsWithItsTerminalEvenWhenItIgnoresHangUps) {
+  launch("--demo", "trap '' HUP;");
+  tmux.run({"kill-server"});
+  EXPECT_TRUE(eventually([&] { return !is_running(orvex_pid()); }));
+}
+
+TEST(NoScreen, IsAnError) {
+  const auto result = Machine().orvex({"--demo"});
+  EXPECT_EQ(result.status_text, "exit status: 1");
+  EXPECT_THAT(result.err, testing::StartsWith("Error: "));
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
+  const auto family = start_claude({"--", machine.stand_in("server"), "listen", "é\n\tpadded   "});
+  launch("--mouse", "COLUMNS=20 LANG=C");
+  EXPECT_TRUE(tmux.shows(fmt::format(":{}", family[1].port)));
+  tmux.type("X\x1b[1;2x\x1b[1;2xx");
+  EXPECT_TRUE(tmux.shows("Press x again to kill: PID"));
+  EXPECT_TRUE(is_running(family[0].pid) && is_running(family[1].pid));
+
+  tmux.type("xx");
+  EXPECT_TRUE(tmux.shows("X to kill orphans"));
+  EXPECT_FALSE(is_running(family[0].pid));
+  click_on("X to kill orphans");
+  EXPECT_TRUE(tmux.shows("no open ports"));
+  EXPECT_FALSE(is_running(family[1].pid));
+}
+
+TEST_F(Screen, SparesAProcessThatIsNoLongerTheAgent) {
+  const Pid pid = start_claude()[0].pid;
+  machine.script("ps", "echo vim notes");
+  launch("");
+  tmux.type("xx");
+  EXPECT_TRUE(tmux.shows("is no longer a known agent process"));
+  EXPECT_TRUE(is_running(pid));
+}
+
+TEST_F(Screen, JumpsToTheAgentsPane) {
+  tmux.run({"new-window", "-d", "-t", "main:3", "/bin/sh"});
+  tmux.run({"split-window", "-d", "-t", "main:3", "/bin/sh", "-c",
+            machine.stand_in("claude") + " >agent; true"});
+  ASSERT_TRUE(eventually([&] { return !machine.home.read("agent").empty(); }));
+  ClaudeSession{.pid = static_cast<Pid>(std::stoi(machine.home.read("agent")))}.write(machine.home);
+
+  launch("--exit-on-jump");
+  machine.script("tmux",
+                 R"([ "$1" = list-panes ] && exec tmux "$@"; echo "no window" >&2; exit 1)");
+  tmux.type("\r");
+  EXPECT_TRUE(tmux.shows("tmux: no window"));
+
+  machine.script("tmux", R"(exec tmux "$@")");
+  tmux.type("\r");
+  expect_restored("0.");
+  EXPECT_EQ(tmux.run({"display-message", "-p", "-t", "main:", "#{window_index}.#{pane_index}"}),
+            "3.1");
+}
+
+}  // namespace
+}  // namespace orvex::test
