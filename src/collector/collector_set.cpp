@@ -8,6 +8,7 @@
 #include "collector/codex/codex_collector.h"
 #include "collector/codex/rollout_files.h"
 #include "collector/mcp.h"
+#include "collector/opencode/opencode_collector.h"
 #include "collector/rate_limits.h"
 
 namespace orvex {
@@ -44,6 +45,9 @@ CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
   }
   codex_enabled_ = is_shown(AgentCli::Codex);
   if (codex_enabled_) collectors_.push_back(std::make_unique<CodexCollector>(folders));
+  if (is_shown(AgentCli::OpenCode)) {
+    collectors_.push_back(std::make_unique<OpenCodeCollector>(folders.profile));
+  }
 }
 
 std::vector<AgentSession> CollectorSet::tick(const Now& now) {

@@ -57,7 +57,10 @@ bool has_word(std::string_view command, std::string_view word) {
 
 bool executable_matches(std::string_view word, AgentCli agent) {
   const std::string_view name = agent_name(agent);
-  if (equals_ignore_ascii_case(program_stem(pop_component(word)), name)) return true;
+  const std::string_view stem = program_stem(pop_component(word));
+  if (equals_ignore_ascii_case(stem, name)) return true;
+  // What the launcher of some OpenCode packages starts. Killing only that would leave it running.
+  if (agent == AgentCli::OpenCode && stem == ".opencode") return true;
   return equals_ignore_ascii_case(pop_component(word), "versions") &&
          equals_ignore_ascii_case(pop_component(word), name);
 }
@@ -71,11 +74,13 @@ bool command_starts_with_agent(std::string_view command, AgentCli agent) {
   return executable_matches(next_word(command), agent);
 }
 
+bool is_search_for(std::string_view command, AgentCli agent) {
+  // After the agent's own name the word is part of a prompt.
+  return contains(command, "grep") && !command_starts_with_agent(command, agent);
+}
+
 CodexRole codex_role(std::string_view command) {
-  // After Codex's own name the word is part of a prompt.
-  if (contains(command, "grep") && !command_starts_with_agent(command, AgentCli::Codex)) {
-    return CodexRole::None;
-  }
+  if (is_search_for(command, AgentCli::Codex)) return CodexRole::None;
   if (contains(command, " app-server")) return CodexRole::AppServer;
   const bool serves_mcp = contains(command, "mcp-server") && !contains(command, "app-server");
   return serves_mcp ? CodexRole::McpServer : CodexRole::Terminal;

@@ -20,6 +20,8 @@ bool executable_matches(std::string_view word, AgentCli agent);
 /// Whether the first word names the agent, or the second, as when an interpreter runs it.
 bool command_runs_agent(std::string_view command, AgentCli agent);
 bool command_starts_with_agent(std::string_view command, AgentCli agent);
+/// Whether a command that seems to run the agent is only a search for its name.
+bool is_search_for(std::string_view command, AgentCli agent);
 
 /// What a Codex process is for. `None` is a search that merely mentions Codex.
 enum class CodexRole : std::uint8_t { None, Terminal, AppServer, McpServer };

@@ -48,7 +48,7 @@ std::vector<RolloutEntry> stat_rollout_entries(const std::vector<Path>& paths) {
 
 McpScan collect_mcp_servers(const ProcessSnapshot& snapshot) {
   const std::vector<Pid> pids = snapshot.codex_pids(CodexRole::McpServer);
-  const std::set<Pid> launchers = find_codex_launchers(pids, snapshot.processes);
+  const std::set<Pid> launchers = find_launchers(AgentCli::Codex, pids, snapshot.processes);
 
   McpScan scan{.server_pids = {pids.begin(), pids.end()}};
   for (const Pid pid : pids) {

@@ -57,10 +57,11 @@ bool descends_from(Pid pid, Pid ancestor, const ProcessMap& processes) {
   return false;
 }
 
-std::set<Pid> find_codex_launchers(const std::vector<Pid>& pids, const ProcessMap& processes) {
+std::set<Pid> find_launchers(AgentCli agent, const std::vector<Pid>& pids,
+                             const ProcessMap& processes) {
   std::set<Pid> launchers;
   for (const Pid pid : pids) {
-    if (command_starts_with_agent(processes.at(pid).command, AgentCli::Codex)) continue;
+    if (command_starts_with_agent(processes.at(pid).command, agent)) continue;
     const auto is_below = [&](Pid other) { return descends_from(other, pid, processes); };
     if (std::ranges::any_of(pids, is_below)) launchers.insert(pid);
   }

@@ -66,8 +66,9 @@ ChildrenMap build_children_map(const ProcessMap& processes);
 
 bool descends_from(Pid pid, Pid ancestor, const ProcessMap& processes);
 
-/// Those of the Codex processes that are only an interpreter running another of them.
-std::set<Pid> find_codex_launchers(const std::vector<Pid>& pids, const ProcessMap& processes);
+/// Those of an agent's processes that are only an interpreter running another of them.
+std::set<Pid> find_launchers(AgentCli agent, const std::vector<Pid>& pids,
+                             const ProcessMap& processes);
 
 /// Every descendant once, depth first, a parent's last child first.
 std::vector<Pid> descendants(Pid pid, const ChildrenMap& children);

@@ -120,6 +120,15 @@ TEST_F(Screen, TheProgramEndsWithItsTerminalEvenWhenItIgnoresHangUps) {
   EXPECT_TRUE(eventually([&] { return !is_running(orvex_pid()); }));
 }
 
+TEST_F(Screen, AWarningWaitsUntilTheTerminalIsRestored) {
+  machine.home.write(".local/share/opencode/opencode.db", "");
+  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  ASSERT_TRUE(tmux.shows("q quit"));
+  EXPECT_THAT(tmux.screen(), Not(HasSubstr("sqlite3")));
+  tmux.type("q");
+  EXPECT_TRUE(tmux.shows("orvex: OpenCode database found at"));
+}
+
 TEST(NoScreen, IsAnError) {
   const auto result = Machine().orvex({"--demo"});
   EXPECT_EQ(result.status_text, "exit status: 1");

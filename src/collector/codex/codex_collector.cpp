@@ -30,7 +30,7 @@ std::vector<CodexCandidate> find_candidates(const ProcessSnapshot& snapshot, Rol
   for (const Pid pid : snapshot.codex_pids(CodexRole::McpServer)) {
     if (!snapshot.mcp_server_pids.contains(pid)) pids.push_back(pid);
   }
-  const std::set<Pid> launchers = find_codex_launchers(pids, snapshot.processes);
+  const std::set<Pid> launchers = find_launchers(AgentCli::Codex, pids, snapshot.processes);
 
   std::vector<CodexCandidate> candidates;
   for (const Pid pid : pids) {

@@ -1,0 +1,149 @@
+#include "collector/opencode/database.h"
+
+#include <algorithm>
+
+#include "base/hygiene.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "io/json.h"
+#include "platform/child.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/path.h"
+
+namespace orvex {
+namespace {
+
+using platform::join_path;
+
+constexpr std::string_view SESSIONS_QUERY = R"(
+SELECT
+  s.id, s.title, s.directory, s.version, s.time_created, s.time_updated,
+  COALESCE(p.name, '') as project_name,
+  COUNT(m.id) as turn_count,
+  COALESCE(SUM(json_extract(m.data, '$.tokens.input')), 0) as total_input,
+  COALESCE(SUM(json_extract(m.data, '$.tokens.output')), 0) as total_output,
+  COALESCE(SUM(json_extract(m.data, '$.tokens.cache.read')), 0) as total_cache_read,
+  COALESCE(SUM(json_extract(m.data, '$.tokens.cache.write')), 0) as total_cache_write
+FROM session s
+LEFT JOIN project p ON s.project_id = p.id
+LEFT JOIN message m ON m.session_id = s.id
+  AND json_extract(m.data, '$.role') = 'assistant'
+GROUP BY s.id
+ORDER BY s.time_updated DESC
+LIMIT 20;)";
+
+constexpr std::string_view MODELS_QUERY = R"(
+SELECT
+  s.id,
+  COALESCE((SELECT json_extract(m2.data, '$.modelID')
+    FROM message m2 WHERE m2.session_id = s.id
+    AND json_extract(m2.data, '$.role') = 'assistant'
+    ORDER BY m2.time_created DESC LIMIT 1), '') as model,
+  COALESCE((SELECT json_extract(m2.data, '$.providerID')
+    FROM message m2 WHERE m2.session_id = s.id
+    AND json_extract(m2.data, '$.role') = 'assistant'
+    ORDER BY m2.time_created DESC LIMIT 1), '') as provider
+FROM session s
+ORDER BY s.time_updated DESC
+LIMIT 20;)";
+
+/// A reply's counts are all 0 until it is complete, and stay so when it is interrupted.
+constexpr std::string_view ACTIVITY_QUERY = R"(
+SELECT
+  s.id, s.parent_id,
+  (SELECT CASE WHEN json_extract(data, '$.time') IS NOT NULL
+      THEN json_extract(data, '$.time.completed') IS NULL END
+    FROM message WHERE session_id = s.id
+    ORDER BY time_created DESC, id DESC LIMIT 1) as turn_open,
+  (SELECT COALESCE(json_extract(data, '$.tokens.input'), 0)
+      + COALESCE(json_extract(data, '$.tokens.output'), 0)
+      + COALESCE(json_extract(data, '$.tokens.cache.read'), 0)
+      + COALESCE(json_extract(data, '$.tokens.cache.write'), 0) as size
+    FROM message WHERE session_id = s.id
+    AND json_extract(data, '$.role') = 'assistant' AND size > 0
+    ORDER BY time_created DESC, id DESC LIMIT 1) as context_tokens
+FROM (SELECT id, parent_id FROM session ORDER BY time_updated DESC LIMIT 20) s;)";
+
+/// The result's rows as an array held by `parser`; absent on failure.
+json::Value run_sqlite_query(const Path& db_path, std::string_view sql, json::Parser& parser) {
+  // A relative path could read as an option or a URI.
+  const Path file = platform::root_size(db_path) == 0 ? join_path(".", db_path) : db_path;
+  const auto shell = platform::run_child(
+      {.program = "sqlite3", .arguments = {"-readonly", "-json", file, std::string(sql)}});
+  if (!shell || !shell->success) return {};
+  const json::Value rows =
+      parser.parse(trim(shell->out).empty() ? "[]" : to_valid_utf8(shell->out));
+  return rows.is_array() ? rows : json::Value();
+}
+
+OpenCodeRow parse_row(json::Value row) {
+  const auto text = [&](std::string_view key, std::size_t max_bytes) {
+    return std::string(take_bytes(sanitize_display_text(row[key].text()), max_bytes));
+  };
+  const auto count = [&](std::string_view key) { return row[key].u64().value_or(0); };
+  return {.id = clean_name(row["id"].text()),
+          .title = std::string(take_bytes(clean_text(row["title"].text()), 512)),
+          .directory = text("directory", 4096),
+          .version = text("version", 64),
+          .project_name = clean_name(row["project_name"].text()),
+          .time_created = count("time_created"),
+          .time_updated = count("time_updated"),
+          .turn_count = static_cast<std::uint32_t>(count("turn_count")),
+          .total_input = count("total_input"),
+          .total_output = count("total_output"),
+          .total_cache_read = count("total_cache_read"),
+          .total_cache_write = count("total_cache_write")};
+}
+
+}  // namespace
+
+Path find_opencode_database(const std::optional<Path>& profile) {
+  std::vector<Path> folders = {
+      platform::env_var("XDG_DATA_HOME").value_or(join_path(profile.value_or(""), ".local/share"))};
+  for (const char* variable : {"LOCALAPPDATA", "APPDATA"}) {
+    const Path folder = platform::env_var(variable).value_or("");
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  const auto database = [](const Path& folder) {
+    return join_path(folder, "opencode", "opencode.db");
+  };
+  for (const Path& folder : folders) {
+    if (platform::file_info(database(folder))) return database(folder);
+  }
+  return database(folders.front());
+}
+
+bool can_start_sqlite() {
+  return static_cast<bool>(platform::run_child({.program = "sqlite3", .arguments = {"--version"}}));
+}
+
+std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path) {
+  json::Parser parser;
+  const json::Value sessions = run_sqlite_query(db_path, SESSIONS_QUERY, parser);
+  if (!sessions.exists()) return std::nullopt;
+  std::vector<OpenCodeRow> rows;
+  for (const json::Value session : sessions.items()) rows.push_back(parse_row(session));
+
+  for (const json::Value entry : run_sqlite_query(db_path, MODELS_QUERY, parser).items()) {
+    const auto row = std::ranges::find(rows, clean_name(entry["id"].text()), &OpenCodeRow::id);
+    if (row == rows.end()) continue;
+    row->model = clean_name(entry["model"].text());
+    row->provider = clean_name(entry["provider"].text());
+  }
+  return rows;
+}
+
+OpenCodeActivities read_opencode_activities(const Path& db_path) {
+  json::Parser parser;
+  OpenCodeActivities activities;
+  for (const json::Value entry : run_sqlite_query(db_path, ACTIVITY_QUERY, parser).items()) {
+    OpenCodeActivity& activity = activities[clean_name(entry["id"].text())];
+    activity.is_subagent = !entry["parent_id"].text().empty();
+    if (const auto open = entry["turn_open"].u64()) activity.turn_open = *open != 0;
+    activity.context_tokens = entry["context_tokens"].u64();
+  }
+  return activities;
+}
+
+}  // namespace orvex

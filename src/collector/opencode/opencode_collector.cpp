@@ -1,0 +1,78 @@
+#include "collector/opencode/opencode_collector.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+
+#include "base/hygiene.h"
+#include "collector/opencode/sessions.h"
+#include "platform/path.h"
+
+namespace orvex {
+namespace {
+
+/// A commit becomes visible only after its write, and file times are coarse. So a query soon
+/// after a write may have missed something that the files' metadata will never show.
+constexpr std::uint64_t SETTLING_MS = 1000;
+
+}  // namespace
+
+OpenCodeCollector::OpenCodeCollector(const std::optional<Path>& profile)
+    : db_path_(find_opencode_database(profile)),
+      config_root_(platform::display_path(platform::parent_path(db_path_).value_or("."), profile)) {
+}
+
+std::vector<AgentSession> OpenCodeCollector::collect(const ProcessSnapshot& snapshot) {
+  std::vector<OpenCodeProcess> processes = find_opencode_processes(snapshot);
+  if (!check_database() || !ensure_sqlite() || processes.empty()) {
+    reading_.reset();
+    return {};
+  }
+  const Reading& reading = refresh_rows(snapshot);
+  std::vector<AgentSession> sessions =
+      build_opencode_sessions(reading.rows, reading.activities, std::move(processes), snapshot);
+  for (AgentSession& session : sessions) session.config_root = config_root_;
+  return sessions;
+}
+
+std::optional<std::string> OpenCodeCollector::warning() const {
+  if (sqlite_ != SqliteAvailability::Missing) return std::nullopt;
+  return fmt::format(
+      "orvex: OpenCode database found at {} but the `sqlite3` CLI is not on PATH; OpenCode "
+      "sessions will not appear. Install it (e.g. `winget install SQLite.SQLite`) and restart "
+      "orvex.",
+      sanitize_display_text(db_path_));
+}
+
+bool OpenCodeCollector::check_database() const {
+  const auto entry = platform::entry_info(db_path_);
+  return entry && entry->kind == platform::FileKind::Regular;
+}
+
+bool OpenCodeCollector::ensure_sqlite() {
+  using enum SqliteAvailability;
+  if (sqlite_ == Unprobed) sqlite_ = can_start_sqlite() ? Present : Missing;
+  return sqlite_ == Present;
+}
+
+const OpenCodeCollector::Reading& OpenCodeCollector::refresh_rows(const ProcessSnapshot& snapshot) {
+  const bool is_first = !reading_;
+  Reading& reading = reading_ ? *reading_ : reading_.emplace();
+  const Files files = {platform::file_info(db_path_), platform::file_info(db_path_ + "-wal")};
+  if (reading.files == files) return reading;
+
+  // The costly queries wait for a full tick, unless the cheap one shows that a session moved on.
+  OpenCodeActivities activities = read_opencode_activities(db_path_);
+  if (!is_first && !snapshot.full_tick && activities == reading.activities) return reading;
+  auto rows = read_opencode_rows(db_path_);
+  if (!rows) return reading;
+
+  const bool settled = std::ranges::all_of(files, [&](const auto& file) {
+    return !file || file->mtime_ms() + SETTLING_MS <= snapshot.now.unix_ms;
+  });
+  reading = {std::move(*rows), std::move(activities),
+             settled ? std::optional(files) : std::nullopt};
+  return reading;
+}
+
+}  // namespace orvex

@@ -1,0 +1,118 @@
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "collector/opencode/opencode_collector.h"
+#include "support/linux/machine.h"
+#include "support/processes.h"
+#include "support/scoped_env.h"
+
+namespace orvex::test {
+namespace {
+
+using testing::IsEmpty;
+
+class OpenCode : public testing::Test {
+ protected:
+  OpenCode() {
+    machine.home.make_folder(".local/share/opencode");
+    machine.script("sqlite3", R"(echo "$1" >>"${0%/*}/calls"; exec sqlite3 "$@")");
+    sql(fmt::format(R"(PRAGMA journal_mode = WAL;
+        CREATE TABLE project (id, name);
+        CREATE TABLE message (id, session_id, time_created, data);
+        CREATE TABLE session (id, title, directory, version, time_created, time_updated,
+                              project_id, parent_id);
+        INSERT INTO session VALUES
+          ('ses_1', 'Use ghp_abc' || char(27), '{0}', '1.0', 5, unixepoch() * 1000, 'p', NULL);)",
+                    folder));
+    add_reply(1000, 0, true);
+    add_reply(6, 19'000, true);
+  }
+
+  /// As while OpenCode runs, what is committed stays in the write-ahead log.
+  void sql(const std::string& statements) {
+    const auto result =
+        machine.run({"sqlite3", "-cmd", ".dbconfig no_ckpt_on_close on", database, statements});
+    ASSERT_TRUE(result.success) << result.err;
+  }
+
+  void add_reply(int input, int cache_read, bool completed) {
+    sql(fmt::format(R"(INSERT INTO message SELECT count(*), 'ses_1', count(*),
+        '{{"role":"assistant","modelID":"big","providerID":"acme","time":{{{}}},
+           "tokens":{{"input":{},"output":{},"cache":{{"read":{},"write":0}}}}}}' FROM message)",
+                    completed ? R"("completed":1)" : "", input, completed ? 994 : 0, cache_read));
+  }
+
+  json::Value only_session() {
+    const auto sessions = items_of(machine.snapshot()["sessions"]);
+    EXPECT_EQ(sessions.size(), 1U);
+    return sessions.at(0);
+  }
+
+  std::size_t queries() const {
+    const auto calls = platform::read_file(machine.env.at("PATH") + "/calls");
+    return calls ? std::ranges::count(*calls, 'y') : 0;  // of "-readonly"
+  }
+
+  Machine machine;
+  Path folder = machine.home.make_folder("wiki");
+  Path database = machine.home.path(".local/share/opencode/opencode.db");
+};
+
+TEST_F(OpenCode, ASessionShowsItsNewestMessageAndNeverASubagentsRow) {
+  const Pid pid = machine.start("opencode", {}, folder)[0].pid;
+  sql("INSERT INTO session SELECT 'ses_2', title, directory, version, 6, time_updated + 1, 'p', id "
+      "FROM session");
+  json::Value session = only_session();
+  EXPECT_EQ(session["pid"].u64(), pid);
+  EXPECT_EQ(session["session_id"].text(), "ses_1");
+  EXPECT_EQ(session["summary"].text(), "Use [REDACTED]");
+  EXPECT_EQ(session["model"].text(), "acme/big");
+  EXPECT_EQ(session["status"].text(), "Waiting");
+  EXPECT_EQ(session["total_tokens"].u64(), 21'994U);
+
+  add_reply(0, 0, false);
+  session = only_session();
+  EXPECT_EQ(session["status"].text(), "Thinking");
+  EXPECT_EQ(session["context_percent"].number(), 10.0);
+}
+
+TEST_F(OpenCode, AnOlderSchemaIsReadByItsTotals) {
+  machine.start("opencode", {}, folder);
+  sql("ALTER TABLE session DROP COLUMN parent_id");
+  EXPECT_DOUBLE_EQ(*only_session()["context_percent"].number(), 2994 / 2000.0);
+}
+
+TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {
+  const ScopedEnv path("PATH", machine.env["PATH"]);
+  OpenCodeCollector collector(machine.home.path());
+  Now later = platform::read_clock();
+  later.unix_ms += 600'000;
+  EXPECT_THAT(collector.collect(snapshot_of({}, later)), IsEmpty());
+  EXPECT_EQ(queries(), 0U);
+
+  auto running = snapshot_of({{.command = "opencode " + folder, .pid = 5'000'001}}, later, false);
+  EXPECT_EQ(collector.collect(running).size(), 1U);
+  running.full_tick = true;
+  EXPECT_EQ(collector.collect(running).size(), 1U);
+  EXPECT_EQ(queries(), 3U);
+
+  add_reply(0, 0, false);
+  running.full_tick = false;
+  EXPECT_EQ(collector.collect(running).at(0).status, SessionStatus::Thinking);
+  sql("DROP TABLE project");
+  running.full_tick = true;
+  EXPECT_EQ(collector.collect(running).size(), 1U) << "the last good rows stay";
+}
+
+TEST_F(OpenCode, AMissingShellIsReportedOnce) {
+  machine.env["PATH"] = machine.home.make_folder("empty");
+  const auto result = machine.orvex({"--once"});
+  EXPECT_TRUE(result.success);
+  EXPECT_THAT(result.err, testing::StartsWith("orvex: OpenCode database found at " + database));
+  EXPECT_EQ(std::ranges::count(result.err, '\n'), 1);
+}
+
+}  // namespace
+}  // namespace orvex::test
