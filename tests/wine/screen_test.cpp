@@ -1,0 +1,69 @@
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include "base/text.h"
+#include "support/claude_files.h"
+#include "support/linux/tmux.h"
+#include "support/wait.h"
+#include "wine/windows_machine.h"
+
+namespace orvex::test {
+namespace {
+
+class WindowsScreen : public testing::Test {
+ protected:
+  /// Wine's console garbles VT output. Through a pipe it is intact, and keys still arrive.
+  void start(const std::string& options) const {
+    tmux.type(fmt::format("{{ /usr/bin/wine '{}' {}; echo \"ended with $?\"; }} | /bin/cat\r",
+                          WindowsMachine::program(), options));
+  }
+
+  WindowsMachine windows;
+  Tmux tmux{windows.host, 160, 45};
+};
+
+TEST_F(WindowsScreen, ItDrawsTakesKeysAndGivesTheTerminalBack) {
+  start("--demo");
+  ASSERT_TRUE(tmux.shows("sessions"));
+  EXPECT_EQ(tmux.query("#{alternate_on} #{cursor_flag}"), "1 0");
+
+  tmux.type("/grün");
+  EXPECT_TRUE(tmux.shows("grün"));
+  tmux.type("\x7f\x7fz");
+  EXPECT_TRUE(tmux.shows("grz"));
+  // Control with c is a key like any other.
+  tmux.type("\r\x03");
+  tmux.type("\x1b[B q");
+  EXPECT_TRUE(eventually([&] {
+    return contains(windows.read("AppData/Roaming/orvex/config.toml"), "show_context = false");
+  }));
+
+  tmux.type("q");
+  EXPECT_TRUE(tmux.shows("ended with 0"));
+  EXPECT_EQ(tmux.query("#{alternate_on} #{cursor_flag}"), "0 1");
+}
+
+TEST_F(WindowsScreen, TheSelectedSessionIsKilledAndNoOtherProcess) {
+  const Pid bystander = windows.start("other/editor.exe");
+  const ClaudeSession session{.pid = windows.start("shop/claude.exe"),
+                              .cwd = windows.windows_path("shop")};
+  const TempFolder files;
+  session.write(files, prompt_record("count sheep") + assistant_record({text_block("One")}));
+  windows.copy_to_profile(files);
+  start("");
+  ASSERT_TRUE(tmux.shows("count sheep"));
+  ASSERT_TRUE(windows.is_running(session.pid));
+
+  // On a busy machine the second press may come too late, and only arm again.
+  EXPECT_TRUE(eventually([&] {
+    tmux.type("xx");
+    return !windows.is_running(session.pid);
+  }));
+  EXPECT_TRUE(tmux.drops("count sheep"));
+  EXPECT_TRUE(windows.is_running(bystander));
+  tmux.type("q");
+  EXPECT_TRUE(tmux.shows("ended with 0"));
+}
+
+}  // namespace
+}  // namespace orvex::test
