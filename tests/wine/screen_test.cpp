@@ -14,8 +14,9 @@ class WindowsScreen : public testing::Test {
  protected:
   /// Wine's console garbles VT output. Through a pipe it is intact, and keys still arrive.
   void start(const std::string& options) const {
-    tmux.type(fmt::format("{{ /usr/bin/wine '{}' {}; echo \"ended with $?\"; }} | /bin/cat\r",
-                          WindowsMachine::program(), options));
+    tmux.type(fmt::format(
+        "{{ /usr/bin/wine '{}' {}; echo \"ended with $?\"; }} | (trap '' INT; /bin/cat)\r",
+        WindowsMachine::program(), options));
   }
 
   WindowsMachine windows;
@@ -31,9 +32,8 @@ TEST_F(WindowsScreen, ItDrawsTakesKeysAndGivesTheTerminalBack) {
   EXPECT_TRUE(tmux.shows("grün"));
   tmux.type("\x7f\x7fz");
   EXPECT_TRUE(tmux.shows("grz"));
-  // Control with c is a key like any other.
-  tmux.type("\r\x03");
-  tmux.type("\x1b[B q");
+  // The second row of the config popup is the context panel's.
+  tmux.type("\rc\x1b[B q");
   EXPECT_TRUE(eventually([&] {
     return contains(windows.read("AppData/Roaming/orvex/config.toml"), "show_context = false");
   }));
@@ -41,6 +41,14 @@ TEST_F(WindowsScreen, ItDrawsTakesKeysAndGivesTheTerminalBack) {
   tmux.type("q");
   EXPECT_TRUE(tmux.shows("ended with 0"));
   EXPECT_EQ(tmux.query("#{alternate_on} #{cursor_flag}"), "0 1");
+}
+
+TEST_F(WindowsScreen, ABreakGivesTheTerminalBack) {
+  start("--demo --mouse");
+  ASSERT_TRUE(tmux.shows("sessions"));
+  // Wine makes a break of this key even in raw mode.
+  tmux.type("\x03");
+  EXPECT_TRUE(eventually([&] { return tmux.query("#{alternate_on} #{cursor_flag}") == "0 1"; }));
 }
 
 TEST_F(WindowsScreen, TheSelectedSessionIsKilledAndNoOtherProcess) {
