@@ -38,11 +38,12 @@ TEST(Processes, AProcessIsReadAndEndedOnlyWhenItIsTheOneExpected) {
     for (const ProcessRecord& record : reader.read()) {
       if (record.command == text && record.mem_kb > 0) found = record;
     }
-    return found.pid != 0 && process_working_folder(found.pid) == command.working_folder;
+    // Wine gives a process its start time only once it has finished starting.
+    return found.pid != 0 && found.started_at_ms <= read_clock().unix_ms + 1000 &&
+           process_working_folder(found.pid) == command.working_folder;
   }));
   EXPECT_EQ(found.ppid, own_pid());
   EXPECT_GE(found.started_at_ms + 1000, before_ms);
-  EXPECT_LE(found.started_at_ms, read_clock().unix_ms + 1000);
   EXPECT_EQ(process_env_var(found.pid, "MARKER"), "ü=1");
   EXPECT_EQ(process_env_var(found.pid, "Mark"), std::nullopt);
 
