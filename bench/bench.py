@@ -82,9 +82,8 @@ def keep_busy(machine, homes, screens, seconds):
 
 def key_to_redraw_ms(screen):
     screen.drain()
-    took = elapsed_ms(lambda: (screen.press(b"?"), screen.wait_for(b"Keybindings")))
-    screen.press(b" ")
-    time.sleep(0.05)
+    took = elapsed_ms(screen.open_help)
+    screen.close_help()
     return took
 
 

@@ -41,14 +41,6 @@ def disturb(machine, home, chance):
         home.rollout.turns = records.codex_turns(str(machine.projects[0]))
 
 
-def refresh(screen):
-    """Keys are handled in order, so the help shows once the refresh is done."""
-    screen.press(b"r?")
-    screen.wait_for(b"Keybindings")
-    screen.press(b" ")
-    screen.wait_for(b"\x1b")
-
-
 def holdings(screen):
     """The least of several looks, since a title job or git may be running during any one."""
     looks = []
@@ -73,7 +65,8 @@ def main():
             for count in rounds:
                 for _ in range(count):
                     disturb(machine, home, chance)
-                    refresh(screen)
+                    screen.open_help(keys_before=b"r")
+                    screen.close_help()
                 seen.append(holdings(screen))
                 print(f"after {count} more refreshes: {seen[-1]}", flush=True)
     warm, last = seen

@@ -20,9 +20,9 @@ class InTerminal:
         os.close(slave)
 
     def wait_for(self, text):
-        seen = b""
+        seen, deadline = b"", time.monotonic() + 30
         while text not in seen:
-            if not select.select([self.master], [], [], 30)[0]:
+            if time.monotonic() > deadline or not select.select([self.master], [], [], 30)[0]:
                 raise TimeoutError(f"{self.process.args} never showed {text}")
             seen += os.read(self.master, 1 << 16)
 
@@ -32,6 +32,15 @@ class InTerminal:
 
     def press(self, key):
         os.write(self.master, key)
+
+    def open_help(self, keys_before=b""):
+        """Keys are handled in order, so the help shows once the others are done."""
+        self.press(keys_before + b"?")
+        self.wait_for(b"Keybindings")
+
+    def close_help(self):
+        self.press(b" ")
+        self.wait_for(b"Summary")  # a heading that the help covers
 
     def own_cpu_ms(self):
         """Of all its threads, to the nanosecond: the clock that clock_getcpuclockid names."""

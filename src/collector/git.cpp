@@ -47,7 +47,7 @@ GitCounts git_change_counts(const Path& folder) {
 }
 
 void fill_git_cache(std::map<Path, GitCounts>& cache, const std::vector<Path>& folders) {
-  constexpr std::size_t max_at_once = 4;
+  constexpr std::size_t max_at_once = 8;
   std::vector<std::pair<const Path, GitCounts>*> missing;
   for (const Path& folder : folders) {
     const auto [entry, is_new] = cache.try_emplace(folder);

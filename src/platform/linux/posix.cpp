@@ -48,8 +48,10 @@ std::optional<std::string> read_proc_file(const Path& path) {
   while (true) {
     const auto count = retry([&] { return ::read(fd_of(file), buffer.data(), buffer.size()); });
     if (count < 0) return std::nullopt;
-    if (count == 0) return content;
     content.append(buffer.data(), count);
+    // The kernel hands over all the lines that fit, so this was the end. Asking again would cost
+    // as much as the first read.
+    if (static_cast<std::size_t>(count) < buffer.size() / 2) return content;
   }
 }
 

@@ -54,13 +54,15 @@ class StatLine {
 
 std::uint64_t ticks_to_ms(std::uint64_t ticks) { return ticks * 1000 / ::sysconf(_SC_CLK_TCK); }
 
+std::optional<std::uint64_t> read_ns(clockid_t clock) {
+  timespec time{};
+  if (::clock_gettime(clock, &time) != 0) return std::nullopt;
+  return time.tv_sec * 1'000'000'000ULL + time.tv_nsec;
+}
+
 std::uint64_t boot_time_ms() {
-  const auto read_ms = [](clockid_t clock) -> std::uint64_t {
-    timespec time{};
-    ::clock_gettime(clock, &time);
-    return time.tv_sec * 1000 + time.tv_nsec / 1'000'000;
-  };
-  return saturating_sub(read_ms(CLOCK_REALTIME), read_ms(CLOCK_BOOTTIME));
+  const std::uint64_t now_ns = read_ns(CLOCK_REALTIME).value_or(0);
+  return saturating_sub(now_ns, read_ns(CLOCK_BOOTTIME).value_or(0)) / 1'000'000;
 }
 
 std::string read_command(Pid pid, std::string_view name) {
@@ -71,19 +73,19 @@ std::string read_command(Pid pid, std::string_view name) {
   return to_valid_utf8(line.empty() ? name : line);
 }
 
-/// The CPU time of all the process's threads. Asking costs a fraction of reading its stat file.
-std::optional<std::uint64_t> cpu_clock_ns(Pid pid) {
+/// The clock of the CPU time of all the process's threads. Reading it costs a fraction of what
+/// reading the stat file does.
+std::optional<clockid_t> cpu_clock_of(Pid pid) {
   clockid_t clock = 0;
-  timespec time{};
   if (::clock_getcpuclockid(static_cast<pid_t>(pid), &clock) != 0) return std::nullopt;
-  if (::clock_gettime(clock, &time) != 0) return std::nullopt;
-  return time.tv_sec * 1'000'000'000ULL + time.tv_nsec;
+  return clock;
 }
 
 struct KnownProcess {
   ProcessRecord record;
   bool running = false;
   std::optional<std::uint64_t> start_ticks;
+  std::optional<clockid_t> cpu_clock;
   /// Taken just before the record was read.
   std::optional<std::uint64_t> cpu_ns;
 
@@ -104,7 +106,8 @@ struct KnownProcess {
 
   /// Most processes sleep, and one that has not run has neither ended nor changed its command.
   void read_if_it_ran() {
-    const auto before = std::exchange(cpu_ns, cpu_clock_ns(record.pid));
+    if (!cpu_clock) cpu_clock = cpu_clock_of(record.pid);
+    const auto before = std::exchange(cpu_ns, cpu_clock ? read_ns(*cpu_clock) : std::nullopt);
     if (!cpu_ns || cpu_ns != before) read();
   }
 };
