@@ -19,12 +19,12 @@ def _lines(*records):
 
 
 class _Texts:
-    """Prose of a few hundred bytes; tool output of 6 kB on average, now and then 100 kB."""
+    """Prose of a few hundred bytes; tool output of 5 kB on average, cut at 30 kB as agents do."""
 
     def __init__(self):
         self.random = random.Random(1)
         self.clock = itertools.count(1_772_712_000)
-        self.code = "\n".join(self.random.choices(CODE, k=5000))
+        self.code = "\n".join(self.random.choices(CODE, k=5000))[:30_000]
 
     def prose(self):
         return "Now " + " ".join(self.random.choices(WORDS, k=self.random.randint(10, 150)))

@@ -47,7 +47,8 @@ GitCounts git_change_counts(const Path& folder) {
 }
 
 void fill_git_cache(std::map<Path, GitCounts>& cache, const std::vector<Path>& folders) {
-  constexpr std::size_t max_at_once = 8;
+  // More at once finish no sooner, and starting them costs this process more.
+  constexpr std::size_t max_at_once = 3;
   std::vector<std::pair<const Path, GitCounts>*> missing;
   for (const Path& folder : folders) {
     const auto [entry, is_new] = cache.try_emplace(folder);
