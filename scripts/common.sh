@@ -30,6 +30,11 @@ set_up() {
   install_packages "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
 }
 
+# Debian 12's sanitizers cannot start under the wider randomisation of newer kernels.
+without_address_randomisation() {
+  if setarch -R true 2>/dev/null; then setarch -R "$@"; else "$@"; fi
+}
+
 # build PRESET [TARGET...]
 build() {
   cmake -S "$root" --preset "$1" --log-level=WARNING >/dev/null

@@ -152,6 +152,12 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
   EXPECT_FALSE(is_running(family[1].pid));
 }
 
+TEST_F(Screen, RefreshesByItselfAndSeesABusyChild) {
+  launch("");
+  start_claude({"--", machine.stand_in("compiler"), "spin"});
+  EXPECT_TRUE(tmux.shows("● Exec"));
+}
+
 TEST_F(Screen, SparesAProcessThatIsNoLongerTheAgent) {
   const Pid pid = start_claude()[0].pid;
   machine.script("ps", "echo vim notes");
