@@ -25,19 +25,24 @@ void take_result(App& app, const SummaryResult& result) {
   app.summaries.save(cache_dir(app.folders));
 }
 
+SummaryResult unanswered(const SummaryJob& job) {
+  return {job.session_id, fallback_title(job.first_prompt, job.first_reply)};
+}
+
+SummaryResult summary_job_thread(const SummaryJob& job) {
+  SummaryResult result = unanswered(job);
+  result.summary = generate_summary(job);
+  return result;
+}
+
 void start_job(App& app, const AgentSession& session) {
   const SummaryJob job{.session_id = session.session_id,
                        .first_prompt = session.first_prompt,
                        .first_reply = session.first_reply,
                        .working_folder = cache_dir(app.folders)};
-  const SummaryResult failed{job.session_id, fallback_title(job.first_prompt, job.first_reply)};
   app.summary_pending.insert(job.session_id);
   run_in_background(
-      app.summary_channel,
-      [job, failed] {
-        return SummaryResult{job.session_id, failed.fallback, generate_summary(job)};
-      },
-      failed);
+      app.summary_channel, [job] { return summary_job_thread(job); }, unanswered(job));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace orvex {
 /// it is put off until the end of a pass, by when most messages have dropped out.
 class ChatTail {
  public:
-  /// Turns a message into one clean line, never empty for one that starts with a letter or digit.
+  /// Turns a message into one clean line, never empty when that starts with a letter or digit.
   using Preview = std::string (*)(std::string_view message);
 
   explicit ChatTail(Preview preview) : preview_(preview) {}

@@ -91,7 +91,7 @@ void CollectorSet::add_mcp_servers(ProcessSnapshot& snapshot) {
 }
 
 void CollectorSet::add_app_server_rollouts(ProcessSnapshot& snapshot) {
-  const std::vector<Pid> servers = snapshot.codex_pids(CodexRole::AppServer);
+  const std::vector<Pid> servers = find_codex_app_server_pids(snapshot);
   if (servers.empty()) return;
   const ProcessRollouts& scanned = app_server_scan_.latest();
   for (const Pid pid : servers) {

@@ -15,7 +15,7 @@ ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, c
     }
     std::ranges::sort(pids);
   }
-  for (const Pid server : snapshot.codex_pids(CodexRole::AppServer)) {
+  for (const Pid server : find_codex_app_server_pids(snapshot)) {
     std::erase(snapshot.children[snapshot.processes.at(server).ppid], server);
   }
   return snapshot;
@@ -35,6 +35,10 @@ std::vector<Pid> ProcessSnapshot::codex_pids(CodexRole role) const {
 std::uint64_t ProcessSnapshot::mem_mb(Pid pid) const {
   const ProcessInfo* process = find(pid);
   return process == nullptr ? 0 : process->mem_kb >> 10;
+}
+
+std::vector<Pid> find_codex_app_server_pids(const ProcessSnapshot& snapshot) {
+  return snapshot.codex_pids(CodexRole::AppServer);
 }
 
 ChildrenMap build_children_map(const ProcessMap& processes) {

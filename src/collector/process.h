@@ -62,6 +62,9 @@ struct ProcessSnapshot {
   std::uint64_t mem_mb(Pid pid) const;
 };
 
+/// Ascending.
+std::vector<Pid> find_codex_app_server_pids(const ProcessSnapshot& snapshot);
+
 ChildrenMap build_children_map(const ProcessMap& processes);
 
 bool descends_from(Pid pid, Pid ancestor, const ProcessMap& processes);

@@ -111,9 +111,7 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
 }
 
 std::vector<Path> ClaudeCollector::config_dirs() const {
-  std::vector<Path> roots(resolved_dirs_.size());
-  std::ranges::transform(resolved_dirs_, roots.begin(), &ClaudeConfigDir::root);
-  return roots;
+  return sessions_parent_dirs(resolved_dirs_);
 }
 
 void ClaudeCollector::resolve_dirs(const std::vector<Pid>& pids, bool full_tick) {

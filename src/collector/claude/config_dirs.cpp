@@ -18,6 +18,12 @@ ClaudeConfigDir ClaudeConfigDir::from_dir(const Path& folder) {
 
 Path ClaudeConfigDir::root() const { return platform::parent_path(sessions_dir).value_or("."); }
 
+std::vector<Path> sessions_parent_dirs(const std::vector<ClaudeConfigDir>& dirs) {
+  std::vector<Path> roots(dirs.size());
+  std::ranges::transform(dirs, roots.begin(), &ClaudeConfigDir::root);
+  return roots;
+}
+
 bool is_claude_config_dir(const Path& folder) {
   const auto dir = ClaudeConfigDir::from_dir(folder);
   return platform::is_folder(dir.sessions_dir) && platform::is_folder(dir.projects_dir);

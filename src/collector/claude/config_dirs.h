@@ -19,6 +19,9 @@ struct ClaudeConfigDir {
   Path root() const;
 };
 
+/// The `root` of each.
+std::vector<Path> sessions_parent_dirs(const std::vector<ClaudeConfigDir>& dirs);
+
 /// Whether the folder holds both "sessions" and "projects".
 bool is_claude_config_dir(const Path& folder);
 

@@ -74,7 +74,7 @@ std::vector<AgentSession> CodexCollector::collect(const ProcessSnapshot& snapsho
     served_processes_.update(snapshot);
     find_rollouts(tick);
     add_cli_sessions(tick);
-    if (!snapshot.codex_pids(CodexRole::AppServer).empty()) add_desktop_sessions(tick);
+    if (!find_codex_app_server_pids(snapshot).empty()) add_desktop_sessions(tick);
     harvest_quota(tick);
   }
   rollouts_.end_tick();
@@ -98,7 +98,7 @@ void CodexCollector::find_rollouts(Tick& tick) {
     }
   };
   // The scan reports a tick later at best, so the open files, which are cheap, are asked for now.
-  for (const Pid server : tick.snapshot.codex_pids(CodexRole::AppServer)) {
+  for (const Pid server : find_codex_app_server_pids(tick.snapshot)) {
     add_served(server, held_rollouts(server));
   }
   for (const auto& [server, paths] : tick.snapshot.app_server_rollouts) add_served(server, paths);
@@ -145,7 +145,7 @@ void CodexCollector::add_session(Tick& tick, Rollout& rollout, CodexProcessRef p
   const RolloutState& state = rollout.state();
   if (state.session_id.empty()) return;
   rollout.claimed = true;
-  quota_.offer(state.rate_limits);
+  quota_.offer_rate_limits(state.rate_limits);
   process.served = served_processes_.of_session(state.session_id);
   tick.sessions.push_back(build_codex_session(state, process, tick.snapshot));
   tick.sessions.back().config_root = config_root_;
@@ -154,7 +154,7 @@ void CodexCollector::add_session(Tick& tick, Rollout& rollout, CodexProcessRef p
 void CodexCollector::harvest_quota(const Tick& tick) {
   for (Rollout* file : tick.plain_files) {
     if (!is_younger_than(file->modified_ms(), HARVEST_MAX_AGE_SECS, tick.snapshot.now)) continue;
-    if (!file->state().session_id.empty()) quota_.offer(file->state().rate_limits);
+    if (!file->state().session_id.empty()) quota_.offer_rate_limits(file->state().rate_limits);
   }
 }
 

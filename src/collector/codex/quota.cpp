@@ -6,7 +6,7 @@
 
 namespace orvex {
 
-void CodexQuota::offer(const std::optional<RateLimitInfo>& record) {
+void CodexQuota::offer_rate_limits(const std::optional<RateLimitInfo>& record) {
   if (record && (!offered_ || record->updated_at > offered_->updated_at)) offered_ = record;
 }
 

@@ -13,7 +13,7 @@ class CodexQuota {
  public:
   explicit CodexQuota(std::optional<Path> cache_path) : cache_path_(std::move(cache_path)) {}
 
-  void offer(const std::optional<RateLimitInfo>& record);
+  void offer_rate_limits(const std::optional<RateLimitInfo>& record);
   /// Settles on the newest record offered since the last call.
   void end_tick(const Now& now);
   std::optional<RateLimitInfo> current() const;

@@ -39,11 +39,14 @@ void apply_turn_context(RolloutState& state, json::Value payload) {
   take_context_window(state, payload);
 }
 
+std::optional<std::uint64_t> cached_tokens_fallback(json::Value usage) {
+  const auto cached = usage["cached_input_tokens"].u64();
+  return cached ? cached : usage["cache_read_input_tokens"].u64();
+}
+
 void apply_token_usage(RolloutState& state, json::Value info) {
   if (const json::Value total = info["total_token_usage"]; total.is_object()) {
-    const auto cached = total["cached_input_tokens"].u64();
-    state.cached_input_tokens =
-        cached ? *cached : total["cache_read_input_tokens"].u64().value_or(0);
+    state.cached_input_tokens = cached_tokens_fallback(total).value_or(0);
     state.uncached_input_tokens =
         saturating_sub(total["input_tokens"].u64().value_or(0), state.cached_input_tokens);
     state.output_tokens = total["output_tokens"].u64().value_or(0);

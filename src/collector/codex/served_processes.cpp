@@ -7,7 +7,7 @@ namespace orvex {
 void ServedProcesses::update(const ProcessSnapshot& snapshot) {
   std::map<Pid, Known> walked;
   by_session_.clear();
-  for (const Pid server : snapshot.codex_pids(CodexRole::AppServer)) {
+  for (const Pid server : find_codex_app_server_pids(snapshot)) {
     for (const Pid pid : descendants(server, snapshot.children)) {
       const ProcessInfo& process = snapshot.processes.at(pid);
       std::string session_id = session_of(process, walked);

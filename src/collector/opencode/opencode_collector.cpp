@@ -30,7 +30,7 @@ std::vector<AgentSession> OpenCodeCollector::collect(const ProcessSnapshot& snap
   }
   const Reading& reading = refresh_rows(snapshot);
   std::vector<AgentSession> sessions =
-      build_opencode_sessions(reading.rows, reading.activities, std::move(processes), snapshot);
+      collect_opencode_sessions(reading.rows, reading.activities, std::move(processes), snapshot);
   for (AgentSession& session : sessions) session.config_root = config_root_;
   return sessions;
 }

@@ -92,26 +92,30 @@ AgentSession build_session(const OpenCodeRow& row, const OpenCodeActivity& activ
       .status = thinking ? SessionStatus::Thinking : SessionStatus::Waiting};
 }
 
-}  // namespace
-
-std::vector<OpenCodeProcess> find_opencode_processes(const ProcessSnapshot& snapshot) {
+std::vector<Pid> find_opencode_pids(const ProcessSnapshot& snapshot) {
   std::vector<Pid> pids = snapshot.pids_running(AgentCli::OpenCode);
   std::erase_if(pids, [&](Pid pid) {
     return is_search_for(snapshot.processes.at(pid).command, AgentCli::OpenCode);
   });
   const std::set<Pid> launchers = find_launchers(AgentCli::OpenCode, pids, snapshot.processes);
+  std::erase_if(pids, [&](Pid pid) { return launchers.contains(pid); });
+  return pids;
+}
+
+}  // namespace
+
+std::vector<OpenCodeProcess> find_opencode_processes(const ProcessSnapshot& snapshot) {
   std::vector<OpenCodeProcess> processes;
-  for (const Pid pid : pids) {
-    if (launchers.contains(pid)) continue;
+  for (const Pid pid : find_opencode_pids(snapshot)) {
     processes.push_back({snapshot.find(pid), platform::process_working_folder(pid).value_or("")});
   }
   return processes;
 }
 
-std::vector<AgentSession> build_opencode_sessions(const std::vector<OpenCodeRow>& rows,
-                                                  const OpenCodeActivities& activities,
-                                                  std::vector<OpenCodeProcess> processes,
-                                                  const ProcessSnapshot& snapshot) {
+std::vector<AgentSession> collect_opencode_sessions(const std::vector<OpenCodeRow>& rows,
+                                                    const OpenCodeActivities& activities,
+                                                    std::vector<OpenCodeProcess> processes,
+                                                    const ProcessSnapshot& snapshot) {
   const auto activity_of = [&](const OpenCodeRow& row) {
     const auto found = activities.find(row.id);
     return found == activities.end() ? OpenCodeActivity() : found->second;

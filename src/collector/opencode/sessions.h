@@ -19,9 +19,9 @@ std::vector<OpenCodeProcess> find_opencode_processes(const ProcessSnapshot& snap
 
 /// A session for each row that finds a process in its folder, the earlier rows choosing first.
 /// `config_root` is left to the caller.
-std::vector<AgentSession> build_opencode_sessions(const std::vector<OpenCodeRow>& rows,
-                                                  const OpenCodeActivities& activities,
-                                                  std::vector<OpenCodeProcess> processes,
-                                                  const ProcessSnapshot& snapshot);
+std::vector<AgentSession> collect_opencode_sessions(const std::vector<OpenCodeRow>& rows,
+                                                    const OpenCodeActivities& activities,
+                                                    std::vector<OpenCodeProcess> processes,
+                                                    const ProcessSnapshot& snapshot);
 
 }  // namespace orvex

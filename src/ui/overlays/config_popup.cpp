@@ -27,7 +27,7 @@ Line setting_line(const App& app, std::size_t row, std::string_view label_key,
 
 }  // namespace
 
-Overlay config_popup(const App& app) {
+void draw_config_popup(Buffer& buffer, const App& app) {
   const Theme& theme = app.theme;
   std::vector<Line> lines = {{}, setting_line(app, 0, "config.theme", theme.name, theme.accent)};
   for (std::size_t i = 0; i < PANELS_BY_NUMBER.size(); ++i) {
@@ -40,7 +40,8 @@ Overlay config_popup(const App& app) {
   lines.push_back({{fmt::format(" orvex v{}  {}  {}", VERSION, tr(app, "config.change"),
                                 tr(app, "config.close")),
                     plain(theme.muted)}});
-  return {.title_key = "config.title", .width = 50, .height = 15, .lines = std::move(lines)};
+  draw_overlay(buffer, app,
+               {.title_key = "config.title", .width = 50, .height = 15, .lines = std::move(lines)});
 }
 
 }  // namespace orvex::ui

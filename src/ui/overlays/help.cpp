@@ -48,12 +48,12 @@ Line help_line(const App& app, const HelpRow& row) {
 
 }  // namespace
 
-Overlay help_overlay(const App& app) {
+void draw_help_overlay(Buffer& buffer, const App& app) {
   Overlay overlay{.title_key = "help.title", .width = 60, .height = 24};
   for (const HelpRow& row : HELP_ROWS) overlay.lines.push_back(help_line(app, row));
   overlay.lines.emplace_back();
   overlay.lines.push_back({{tr(app, "help.press_key"), plain(app.theme.muted)}});
-  return overlay;
+  draw_overlay(buffer, app, overlay);
 }
 
 }  // namespace orvex::ui

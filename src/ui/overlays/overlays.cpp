@@ -3,7 +3,6 @@
 #include "ui/messages.h"
 
 namespace orvex::ui {
-namespace {
 
 void draw_overlay(Buffer& buffer, const App& app, const Overlay& overlay) {
   const Rect screen = buffer.area();
@@ -19,12 +18,10 @@ void draw_overlay(Buffer& buffer, const App& app, const Overlay& overlay) {
   draw_paragraph(buffer, inner.inset(1, 0), overlay.lines);
 }
 
-}  // namespace
-
 void draw_overlays(Buffer& buffer, const App& app) {
-  if (app.config_open) draw_overlay(buffer, app, config_popup(app));
-  if (app.view_menu_open) draw_overlay(buffer, app, view_menu(app));
-  if (app.help_open) draw_overlay(buffer, app, help_overlay(app));
+  if (app.config_open) draw_config_popup(buffer, app);
+  if (app.view_menu_open) draw_view_menu(buffer, app);
+  if (app.help_open) draw_help_overlay(buffer, app);
 }
 
 }  // namespace orvex::ui

@@ -18,8 +18,10 @@ struct Overlay {
   std::vector<Line> lines;
 };
 
-Overlay config_popup(const App& app);
-Overlay view_menu(const App& app);
-Overlay help_overlay(const App& app);
+void draw_overlay(Buffer& buffer, const App& app, const Overlay& overlay);
+
+void draw_config_popup(Buffer& buffer, const App& app);
+void draw_view_menu(Buffer& buffer, const App& app);
+void draw_help_overlay(Buffer& buffer, const App& app);
 
 }  // namespace orvex::ui

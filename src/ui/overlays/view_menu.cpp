@@ -41,7 +41,7 @@ Span state_span(const App& app, std::optional<bool> on) {
 
 }  // namespace
 
-Overlay view_menu(const App& app) {
+void draw_view_menu(Buffer& buffer, const App& app) {
   std::vector<Line> lines;
   for (const ViewMenuItem& item : menu_items(app)) {
     lines.push_back({{fmt::format("  {}  ", item.hotkey), bold(app.theme.key)},
@@ -50,7 +50,8 @@ Overlay view_menu(const App& app) {
   }
   lines.emplace_back();
   lines.push_back({{tr(app, "view.key_toggle"), plain(app.theme.muted)}});
-  return {.title_key = "view.title", .width = 44, .height = 16, .lines = std::move(lines)};
+  draw_overlay(buffer, app,
+               {.title_key = "view.title", .width = 44, .height = 16, .lines = std::move(lines)});
 }
 
 }  // namespace orvex::ui

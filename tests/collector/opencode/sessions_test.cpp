@@ -22,7 +22,7 @@ std::map<std::string, Pid> pairs(const std::vector<OpenCodeRow>& rows,
     process.working_folder = folders.at(process.info->pid - PID);
   }
   std::map<std::string, Pid> found;
-  for (const AgentSession& session : build_opencode_sessions(rows, {}, processes, snapshot)) {
+  for (const AgentSession& session : collect_opencode_sessions(rows, {}, processes, snapshot)) {
     found[session.session_id] = session.pid;
   }
   return found;
@@ -70,7 +70,7 @@ TEST(OpenCodeSessions, TheNewestMessageDecidesTheStatusWhereItIsKnown) {
     const ProcessSnapshot snapshot =
         snapshot_of({{"opencode /w", 0, each.own_cpu, PID, 1, NOON.unix_ms - 60'000},
                      {"make", 0, each.child_cpu, PID + 1, PID}});
-    const auto sessions = build_opencode_sessions(
+    const auto sessions = collect_opencode_sessions(
         {{.id = "a", .directory = "/w", .time_updated = NOON.unix_ms - each.updated_ms_ago}},
         {{"a", {.turn_open = each.turn_open}}}, find_opencode_processes(snapshot), snapshot);
     EXPECT_EQ(sessions.at(0).status == SessionStatus::Thinking, each.thinking) << &each - &cases[0];
