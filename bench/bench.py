@@ -15,12 +15,15 @@ import records
 from terminal import FOOTER, InTerminal
 from workload import SESSIONS, Home, Machine
 
+IS_SMALL = "--small" in sys.argv
 FULL = SimpleNamespace(processes=1000, big_bytes=200_000_000, seconds=60, repeats=21)
 SMALL = SimpleNamespace(processes=20, big_bytes=2_000_000, seconds=3, repeats=3)
 
 
 def report(figure, value, unit, limit=None, detail=""):
-    verdict = "" if limit is None else f"{'within' if value <= limit else 'OVER'} {limit:g}"
+    verdict = ""
+    if limit is not None and not IS_SMALL:  # the limits hold for the full workload
+        verdict = f"{'within' if value <= limit else 'OVER'} {limit:g}"
     print(f"{figure:<48}{value:7.2f} {unit:<5}{verdict:<12}{detail}".rstrip(), flush=True)
 
 
@@ -118,7 +121,7 @@ def measure_while_open(orvex, machine, homes, size):
 def main():
     build = Path(sys.argv[1])
     orvex = build / "orvex"
-    size = SMALL if "--small" in sys.argv else FULL
+    size = SMALL if IS_SMALL else FULL
     print(f"{size.processes} idle processes, {SESSIONS} sessions, "
           f"big files of {size.big_bytes // 10**6} MB, {os.cpu_count()} cores", flush=True)
     with tempfile.TemporaryDirectory(prefix="orvex-bench-") as root, \
