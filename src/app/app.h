@@ -89,13 +89,20 @@ struct App {
   void select_next();
   void select_prev();
   void select_session(std::size_t index);
+  /// Moves the selection to where its session is now, given the sessions that it was among.
+  void follow_selection(const std::vector<AgentSession>& before);
   void keep_selection_visible();
 
   // Acting on processes (kills.cpp, jump/).
   std::optional<PendingKill> pending_kill;
+  std::optional<KillKeyRun> kill_key_run;
 
   /// The first call arms the kill; a second within two seconds ends the agent.
   void kill_selected();
+  /// For a kill key that was no deliberate press: it disarms, and the key may be held.
+  void ignore_kill_key();
+  /// For any other input: it disarms, and the kill key is not held.
+  void release_kill_key();
   void kill_orphan_ports();
   JumpResult jump_to_selected() const;
 

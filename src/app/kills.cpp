@@ -16,6 +16,8 @@ namespace orvex {
 namespace {
 
 constexpr std::uint64_t CONFIRM_WITHIN_MS = 2000;
+/// Longer than keyboards usually wait before they repeat a key.
+constexpr std::uint64_t RELEASED_AFTER_MS = 750;
 
 /// Null also when the filter hides the selected session: nothing is killed unseen.
 const AgentSession* killable_session(const App& app) {
@@ -34,6 +36,39 @@ bool confirms(const PendingKill& armed, const AgentSession& session, const Now& 
 std::string kill_label(const App& app, const AgentSession& session) {
   const auto title = app.summaries.titles.find(session.session_id);
   return title != app.summaries.titles.end() ? title->second : fmt::format("PID {}", session.pid);
+}
+
+/// Notes a kill key, and says whether its run began on the process that is selected now.
+bool extend_run(App& app) {
+  const AgentSession* session = app.selected_session();
+  const Pid pid = session == nullptr ? 0 : session->pid;
+  std::optional<KillKeyRun>& run = app.kill_key_run;
+  if (!run || saturating_sub(app.now.steady_ms, run->at) >= RELEASED_AFTER_MS) run = {.pid = pid};
+  run->at = app.now.steady_ms;
+  return run->pid == pid;
+}
+
+/// Takes the question off the screen too.
+std::optional<PendingKill> disarm(App& app) {
+  if (app.pending_kill) app.status.reset();
+  return std::exchange(app.pending_kill, std::nullopt);
+}
+
+/// Whether the process was ended. A refusal is reported.
+Result<bool> end_process(App& app, Pid pid, platform::Ending ending,
+                         const std::function<bool(std::string_view)>& is_expected) {
+  auto ended = end_process_if(pid, ending, is_expected);
+  app.now = platform::read_clock();
+  if (!ended) app.set_status(fmt::format("PID {} was not killed: {}", pid, ended.error().text));
+  return ended;
+}
+
+void kill_agent(App& app, const AgentSession& session) {
+  const auto ended =
+      end_process(app, session.pid, platform::Ending::Force, is_agent_command_output);
+  if (!ended) return;
+  if (*ended) return refresh_with_titles(app);
+  app.set_status(fmt::format("PID {} is no longer a known agent process", session.pid));
 }
 
 std::string with_unprintables_blanked(std::string_view command) {
@@ -61,17 +96,27 @@ bool shows_same_command(std::string_view listed, std::string_view recorded) {
 }
 
 void App::kill_selected() {
+  const auto armed = disarm(*this);
   const AgentSession* session = killable_session(*this);
-  if (session == nullptr) return;
-  const auto armed = std::exchange(pending_kill, std::nullopt);
-  if (!armed || !confirms(*armed, *session, now)) {
+  if (!extend_run(*this) || session == nullptr) return;
+  if (armed && confirms(*armed, *session, now)) {
+    kill_agent(*this, *session);
+    // However long that took, a held key has gone on repeating.
+    kill_key_run = {armed->pid, platform::read_clock().steady_ms};
+  } else {
     pending_kill = PendingKill{session->pid, session->session_id, now.steady_ms};
     set_status("Press x again to kill: " + kill_label(*this, *session));
-  } else if (end_process_if(session->pid, platform::Ending::Force, is_agent_command_output)) {
-    refresh_with_titles(*this);
-  } else {
-    set_status(fmt::format("PID {} is no longer a known agent process", session->pid));
   }
+}
+
+void App::ignore_kill_key() {
+  disarm(*this);
+  extend_run(*this);
+}
+
+void App::release_kill_key() {
+  disarm(*this);
+  kill_key_run.reset();
 }
 
 void App::kill_orphan_ports() {
@@ -80,7 +125,7 @@ void App::kill_orphan_ports() {
   const platform::PortMap ports = platform::listening_ports(pids);
   for (const OrphanPort& orphan : orphan_ports) {
     if (!still_listens(orphan, ports)) continue;
-    end_process_if(orphan.pid, platform::Ending::Ask, [&](std::string_view listed) {
+    (void)end_process(*this, orphan.pid, platform::Ending::Ask, [&](std::string_view listed) {
       return shows_same_command(listed, orphan.command);
     });
   }

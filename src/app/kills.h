@@ -16,6 +16,14 @@ struct PendingKill {
   std::uint64_t at = 0;
 };
 
+/// Kill keys in close succession, which a terminal does not tell from one held key.
+struct KillKeyRun {
+  /// The process that was selected as it began, the only one that it may end.
+  Pid pid = 0;
+  /// Of its latest key, on the steady clock.
+  std::uint64_t at = 0;
+};
+
 /// Whether a command line is that of an agent. A Codex app-server, which serves many sessions,
 /// is not.
 bool is_agent_command_output(std::string_view command);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "app/app.h"
 #include "base/numbers.h"
@@ -79,11 +80,10 @@ void App::refresh() {
 }
 
 void App::take_sessions(std::vector<AgentSession> collected) {
-  sessions = std::move(collected);
+  follow_selection(std::exchange(sessions, std::move(collected)));
   mark_rate_limited(*this);
   update_aggregates();
   sample_token_rate(*this);
-  if (!sessions.empty()) selected = std::min(selected, sessions.size() - 1);
   keep_selection_visible();
 }
 

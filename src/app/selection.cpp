@@ -22,6 +22,23 @@ std::size_t step(const std::vector<std::size_t>& visible, std::size_t current) {
   return position + 1 == visible.end() ? current : *(position + 1);
 }
 
+bool is_same_session(const AgentSession& a, const AgentSession& b) {
+  return a.agent_cli == b.agent_cli && a.session_id == b.session_id;
+}
+
+/// How surely `row` is what `chosen`, one of `before`, has become; 0 when it is not.
+int likeness(const AgentSession& row, const AgentSession& chosen,
+             const std::vector<AgentSession>& before) {
+  if (is_same_session(row, chosen) && row.pid == chosen.pid) return 3;
+  // Rows can share a session or a process. One that was there before is a neighbour.
+  const auto is_row = [&](const auto& old) {
+    return is_same_session(old, row) && old.pid == row.pid;
+  };
+  if (std::ranges::any_of(before, is_row)) return 0;
+  if (is_same_session(row, chosen)) return 2;
+  return row.pid == chosen.pid && row.pid != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 std::vector<std::size_t> App::visible_sessions() const {
@@ -38,6 +55,9 @@ const AgentSession* App::selected_session() const {
 }
 
 void App::filter_push(char32_t character) {
+  // A pasted file must not make every later frame slow.
+  constexpr std::size_t max_bytes = 1024;
+  if (filter.size() >= max_bytes) return;
   append_char(filter, character);
   keep_selection_visible();
 }
@@ -57,6 +77,19 @@ void App::select_prev() {
 
 void App::select_session(std::size_t index) {
   if (std::ranges::count(visible_sessions(), index) > 0) selected = index;
+}
+
+void App::follow_selection(const std::vector<AgentSession>& before) {
+  if (sessions.empty()) return;
+  const std::size_t chosen = selected;
+  selected = std::min(selected, sessions.size() - 1);
+  int best = 0;
+  for (std::size_t i = 0; i < sessions.size() && chosen < before.size(); ++i) {
+    const int own = likeness(sessions[i], before[chosen], before);
+    if (own <= best) continue;
+    best = own;
+    selected = i;
+  }
 }
 
 void App::keep_selection_visible() {

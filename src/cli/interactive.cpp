@@ -11,10 +11,19 @@ namespace orvex {
 namespace {
 
 constexpr std::uint64_t IDLE_FRAME_MS = 500;
+/// Input closer together than this was pasted, queued or repeated, and not typed.
+constexpr std::uint64_t BURST_GAP_MS = 50;
 
 bool colors_wanted() {
   return platform::env_var("NO_COLOR").value_or("").empty() && platform::env_var("TERM") != "dumb";
 }
+
+/// The input that arrived together.
+struct Burst {
+  std::vector<tui::Event> events;
+  std::size_t bytes = 0;
+  bool screen_lost = false;
+};
 
 class Loop {
  public:
@@ -53,29 +62,39 @@ class Loop {
   /// Waits for input and acts on it. The data is refreshed only in a pause, so that rows do not
   /// move under the user's keys.
   Result<> handle_input() {
-    const auto input = console_.read(std::chrono::milliseconds(
-        decoder_.holds_escape() ? tui::InputDecoder::ESCAPE_WAIT_MS : IDLE_FRAME_MS));
-    if (!input) return input.error();
-    app_.now = platform::read_clock();
-    if (input->screen_lost) renderer_.invalidate();
-
-    const std::vector<tui::Event> events = decoder_.feed(input->bytes, app_.now.steady_ms);
-    for (const tui::Event& event : events) {
-      if (!app_.quit) handle(event);
+    const std::uint64_t previous_input_ms = input_at_ms_;
+    Burst burst;
+    const auto wait_ms =
+        decoder_.holds_escape() ? tui::InputDecoder::ESCAPE_WAIT_MS : IDLE_FRAME_MS;
+    if (auto read = read_into(burst, wait_ms); !read) return read;
+    // The key may be the first of a paste that is handed over in pieces.
+    if (burst.events.size() == 1 && is_kill_key(burst.events[0])) {
+      if (auto read = read_into(burst, BURST_GAP_MS); !read) return read;
     }
-    const bool idle = events.empty() && input->bytes.empty() && !input->screen_lost;
+    if (burst.screen_lost) renderer_.invalidate();
+
+    const bool alone = burst.bytes == 1 && input_at_ms_ - previous_input_ms >= BURST_GAP_MS;
+    for (const tui::Event& event : burst.events) {
+      if (app_.quit) break;
+      handle_event(app_, event, alone ? Arrival::Alone : Arrival::InBurst, frame_.area(), options_);
+    }
+    const bool idle = burst.events.empty() && burst.bytes == 0 && !burst.screen_lost;
     if (idle && !options_.demo && app_.now.steady_ms - refreshed_at_ms_ >= REFRESH_INTERVAL_MS) {
       refresh();
     }
     return {};
   }
 
-  void handle(const tui::Event& event) {
-    if (const auto* mouse = std::get_if<tui::Mouse>(&event)) {
-      handle_mouse(app_, *mouse, frame_.area(), options_);
-    } else {
-      handle_key(app_, std::get<tui::Key>(event), options_);
-    }
+  Result<> read_into(Burst& burst, std::uint64_t wait_ms) {
+    const auto input = console_.read(std::chrono::milliseconds(wait_ms));
+    if (!input) return input.error();
+    app_.now = platform::read_clock();
+    if (!input->bytes.empty()) input_at_ms_ = app_.now.steady_ms;
+    const std::vector<tui::Event> events = decoder_.feed(input->bytes, app_.now.steady_ms);
+    burst.events.insert(burst.events.end(), events.begin(), events.end());
+    burst.bytes += input->bytes.size();
+    burst.screen_lost |= input->screen_lost;
+    return {};
   }
 
   App& app_;
@@ -85,6 +104,7 @@ class Loop {
   tui::Buffer frame_;
   tui::Renderer renderer_;
   std::uint64_t refreshed_at_ms_ = 0;
+  std::uint64_t input_at_ms_ = 0;
 };
 
 }  // namespace

@@ -63,11 +63,14 @@ void jump(App& app, bool exit_on_jump) {
 }
 
 /// The keys that reach outside the program.
-void live_key(App& app, Key pressed, bool exit_on_jump) {
+void live_key(App& app, Key pressed, Arrival arrival, bool exit_on_jump) {
+  const bool alone = arrival == Arrival::Alone;
   switch (pressed) {
     case key::ENTER: return jump(app, exit_on_jump);
-    case 'x': return app.kill_selected();
-    case 'X': return app.kill_orphan_ports();
+    case 'x': return alone ? app.kill_selected() : app.ignore_kill_key();
+    case 'X':
+      if (alone) app.kill_orphan_ports();
+      return;
     case 'r': return refresh_with_titles(app);
     default: return;
   }
@@ -121,9 +124,7 @@ void click(App& app, const ui::HitTarget& target, bool demo) {
   }
 }
 
-}  // namespace
-
-void handle_key(App& app, Key key, const InteractiveOptions& options) {
+void handle_key(App& app, Key key, Arrival arrival, const InteractiveOptions& options) {
   if (app.help_open) {
     app.help_open = false;
   } else if (app.view_menu_open) {
@@ -134,7 +135,7 @@ void handle_key(App& app, Key key, const InteractiveOptions& options) {
     filter_key(app, key);
   } else {
     normal_key(app, key);
-    if (!options.demo) live_key(app, key, options.exit_on_jump);
+    if (!options.demo) live_key(app, key, arrival, options.exit_on_jump);
   }
 }
 
@@ -149,6 +150,24 @@ void handle_mouse(App& app, const tui::Mouse& mouse, tui::Rect screen,
     case Action::WheelDown: return app.select_next();
     case Action::WheelLeft: return app.prev_tab();
     case Action::WheelRight: return app.next_tab();
+  }
+}
+
+}  // namespace
+
+bool is_kill_key(const tui::Event& event) {
+  return event == tui::Event(U'x') || event == tui::Event(U'X');
+}
+
+void handle_event(App& app, const tui::Event& event, Arrival arrival, tui::Rect screen,
+                  const InteractiveOptions& options) {
+  if (event != tui::Event(U'x')) app.release_kill_key();
+  if (const auto* key = std::get_if<Key>(&event)) {
+    handle_key(app, *key, arrival, options);
+  } else if (const auto* mouse = std::get_if<tui::Mouse>(&event)) {
+    handle_mouse(app, *mouse, screen, options);
+  } else if (app.filter_input) {
+    app.filter_push(std::get<tui::Pasted>(event).character);
   }
 }
 

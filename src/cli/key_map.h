@@ -13,11 +13,14 @@ struct InteractiveOptions {
   bool mouse = false;
 };
 
-/// Gives the key to the open overlay, else to the filter line, else to the main screen.
-void handle_key(App& app, tui::Key key, const InteractiveOptions& options);
+/// A key that ends processes counts only when it came by itself, as a deliberate press does.
+enum class Arrival : std::uint8_t { Alone, InBurst };
 
+bool is_kill_key(const tui::Event& event);
+
+/// A key goes to the open overlay, else to the filter line, else to the main screen.
 /// `screen` is the area that was drawn.
-void handle_mouse(App& app, const tui::Mouse& mouse, tui::Rect screen,
+void handle_event(App& app, const tui::Event& event, Arrival arrival, tui::Rect screen,
                   const InteractiveOptions& options);
 
 }  // namespace orvex

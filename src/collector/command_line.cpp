@@ -1,6 +1,7 @@
 #include "collector/command_line.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -41,6 +42,16 @@ std::string_view program_stem(std::string_view name) {
   return name;
 }
 
+bool is_interpreter(std::string_view word) {
+  constexpr auto names = std::to_array<std::string_view>(
+      {"node", "nodejs", "bun", "deno", "tsx", "python", "pypy", "sh", "ash", "bash", "dash", "ksh",
+       "zsh", "fish", "pwsh", "powershell"});
+  const std::string name = ascii_lower(last_path_component(word));
+  const std::string_view stem = program_stem(name);
+  const std::string_view unversioned = stem.substr(0, stem.find_last_not_of("0123456789.-") + 1);
+  return std::ranges::count(names, unversioned) > 0;
+}
+
 }  // namespace
 
 std::vector<std::string> split_command_line(std::string_view command) {
@@ -61,26 +72,25 @@ bool executable_matches(std::string_view word, AgentCli agent) {
   if (equals_ignore_ascii_case(stem, name)) return true;
   // What the launcher of some OpenCode packages starts. Killing only that would leave it running.
   if (agent == AgentCli::OpenCode && stem == ".opencode") return true;
-  return equals_ignore_ascii_case(pop_component(word), "versions") &&
-         equals_ignore_ascii_case(pop_component(word), name);
+  const std::string_view folder = pop_component(word);
+  const std::string_view above = pop_component(word);
+  if (above == "@anthropic-ai" && folder == "claude-code") {
+    return agent == AgentCli::Claude && stem == "cli";
+  }
+  return equals_ignore_ascii_case(folder, "versions") && equals_ignore_ascii_case(above, name);
 }
 
 bool command_runs_agent(std::string_view command, AgentCli agent) {
   const std::string first = next_word(command);
-  return executable_matches(first, agent) || command_starts_with_agent(command, agent);
+  return executable_matches(first, agent) ||
+         (command_starts_with_agent(command, agent) && is_interpreter(first));
 }
 
 bool command_starts_with_agent(std::string_view command, AgentCli agent) {
   return executable_matches(next_word(command), agent);
 }
 
-bool is_search_for(std::string_view command, AgentCli agent) {
-  // After the agent's own name the word is part of a prompt.
-  return contains(command, "grep") && !command_starts_with_agent(command, agent);
-}
-
 CodexRole codex_role(std::string_view command) {
-  if (is_search_for(command, AgentCli::Codex)) return CodexRole::None;
   if (contains(command, " app-server")) return CodexRole::AppServer;
   const bool serves_mcp = contains(command, "mcp-server") && !contains(command, "app-server");
   return serves_mcp ? CodexRole::McpServer : CodexRole::Terminal;

@@ -17,14 +17,11 @@ bool has_word(std::string_view command, std::string_view word);
 /// Whether the word names the agent's program or script, or a file in "<agent>/versions".
 bool executable_matches(std::string_view word, AgentCli agent);
 
-/// Whether the first word names the agent, or the second, as when an interpreter runs it.
+/// Whether the first word names the agent, or is an interpreter and the second does.
 bool command_runs_agent(std::string_view command, AgentCli agent);
 bool command_starts_with_agent(std::string_view command, AgentCli agent);
-/// Whether a command that seems to run the agent is only a search for its name.
-bool is_search_for(std::string_view command, AgentCli agent);
-
-/// What a Codex process is for. `None` is a search that merely mentions Codex.
-enum class CodexRole : std::uint8_t { None, Terminal, AppServer, McpServer };
+/// What a Codex process is for.
+enum class CodexRole : std::uint8_t { Terminal, AppServer, McpServer };
 
 /// For a command line that runs Codex.
 CodexRole codex_role(std::string_view command);

@@ -10,25 +10,45 @@ bool still_listens(const OrphanPort& orphan, const platform::PortMap& ports) {
   return own != ports.end() && std::ranges::count(own->second, orphan.port) > 0;
 }
 
+bool OrphanTracker::RememberedPort::is_attached(const ProcessSnapshot& snapshot) const {
+  const ProcessInfo* agent = snapshot.find(owner);
+  return agent != nullptr && agent->started_at_ms == owner_started_at_ms &&
+         descends_from(port.pid, runner, snapshot.processes);
+}
+
+void OrphanTracker::remember(const ChildProcess& child, Port port, const AgentSession& session,
+                             const ProcessSnapshot& snapshot) {
+  RememberedPort& known = remembered_ports_[child.pid];
+  known = {.port = {port, child.pid, child.command, session.project_name}};
+  for (const ChildProcess& top : session.children) {
+    if (top.pid != child.pid && !descends_from(child.pid, top.pid, snapshot.processes)) continue;
+    if (const ProcessInfo* process = snapshot.find(top.pid)) known.runner = process->ppid;
+    break;  // Parents are listed before their children.
+  }
+  known.owner = session.pid != 0 ? session.pid : known.runner;
+  if (const ProcessInfo* agent = snapshot.find(known.owner)) {
+    known.owner_started_at_ms = agent->started_at_ms;
+  }
+}
+
 std::vector<OrphanPort> OrphanTracker::update(const std::vector<AgentSession>& sessions,
                                               const ProcessSnapshot& snapshot) {
   std::set<Pid> owned;
   for (const AgentSession& session : sessions) {
     for (const ChildProcess& child : session.children) {
       owned.insert(child.pid);
-      if (!child.port) continue;
-      remembered_ports_[child.pid] = {*child.port, child.pid, child.command, session.project_name};
+      if (child.port) remember(child, *child.port, session, snapshot);
     }
   }
 
   std::erase_if(remembered_ports_, [&](const auto& entry) {
-    const auto& [pid, port] = entry;
+    const auto& [pid, known] = entry;
     return !owned.contains(pid) &&
-           (snapshot.find(pid) == nullptr || !still_listens(port, snapshot.listening_ports));
+           (snapshot.find(pid) == nullptr || !still_listens(known.port, snapshot.listening_ports));
   });
   std::vector<OrphanPort> orphans;
-  for (const auto& [pid, port] : remembered_ports_) {
-    if (!owned.contains(pid)) orphans.push_back(port);
+  for (const auto& [pid, known] : remembered_ports_) {
+    if (!owned.contains(pid) && !known.is_attached(snapshot)) orphans.push_back(known.port);
   }
   std::ranges::stable_sort(orphans, {}, &OrphanPort::port);
   return orphans;
@@ -37,7 +57,7 @@ std::vector<OrphanPort> OrphanTracker::update(const std::vector<AgentSession>& s
 std::vector<Pid> OrphanTracker::remembered_pids() const {
   std::vector<Pid> pids;
   pids.reserve(remembered_ports_.size());
-  for (const auto& [pid, port] : remembered_ports_) pids.push_back(pid);
+  for (const auto& [pid, known] : remembered_ports_) pids.push_back(pid);
   return pids;
 }
 

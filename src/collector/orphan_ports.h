@@ -17,7 +17,22 @@ class OrphanTracker {
   std::vector<Pid> remembered_pids() const;
 
  private:
-  std::map<Pid, OrphanPort> remembered_ports_;
+  struct RememberedPort {
+    OrphanPort port;
+    /// The session's process.
+    Pid owner = 0;
+    std::uint64_t owner_started_at_ms = 0;
+    /// The process that runs the session's commands: the owner, or a Codex app-server.
+    Pid runner = 0;
+
+    /// A session can drop out of the list while its agent works on.
+    bool is_attached(const ProcessSnapshot& snapshot) const;
+  };
+
+  void remember(const ChildProcess& child, Port port, const AgentSession& session,
+                const ProcessSnapshot& snapshot);
+
+  std::map<Pid, RememberedPort> remembered_ports_;
 };
 
 /// Whether the orphan's process listens on the orphan's port.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "base/types.h"
 
 namespace orvex::platform {
@@ -51,8 +52,9 @@ std::vector<Path> process_open_files(Pid pid);
 enum class Ending : std::uint8_t { Ask, Force };
 
 /// Looks at the process's command line once more and ends the process only when `is_expected`
-/// accepts it, so that a reused pid is spared. False when nothing was tried.
-bool end_process_if(Pid pid, Ending ending,
-                    const std::function<bool(std::string_view command)>& is_expected);
+/// accepts it, so that a reused pid is spared. False when nothing was tried; an error, in the
+/// system's words, when it refused.
+Result<bool> end_process_if(Pid pid, Ending ending,
+                            const std::function<bool(std::string_view command)>& is_expected);
 
 }  // namespace orvex::platform

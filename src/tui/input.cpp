@@ -15,6 +15,9 @@ constexpr char BELL = 0x07;
 /// Alt with some keys looks like the start of a sequence. Such a start is dropped after this
 /// long, or it would swallow the keys that follow.
 constexpr std::uint64_t SEQUENCE_WAIT_MS = 2000;
+/// A paste whose end is lost gives way to the first key that is typed after this long.
+constexpr std::uint64_t PASTE_WAIT_MS = 1000;
+constexpr std::size_t MAX_KEY_BYTES = 4;
 constexpr std::size_t MAX_BODY_BYTES = 32;
 
 std::optional<Event> mouse_event(int code, int column, int row) {
@@ -64,8 +67,10 @@ std::vector<Event> InputDecoder::feed(std::string_view bytes, std::uint64_t now_
     if (silence_ms < (holds_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS)) return {};
     escape_timed_out_ = holds_escape();
     enter(State::Ground);
-    return escape_timed_out_ ? std::vector<Event>{key::ESCAPE} : std::vector<Event>{};
+    if (!escape_timed_out_ || pasting_) return {};
+    return {key::ESCAPE};
   }
+  give_up_unfinished(bytes, now_ms);
 
   last_input_ms_ = now_ms;
   if (std::exchange(escape_timed_out_, false) && (bytes[0] == '[' || bytes[0] == 'O')) {
@@ -73,9 +78,20 @@ std::vector<Event> InputDecoder::feed(std::string_view bytes, std::uint64_t now_
   }
   std::vector<Event> events;
   for (const char byte : bytes) {
-    if (const auto event = take(byte)) events.push_back(*event);
+    const auto event = take(byte);
+    if (event && (!pasting_ || std::holds_alternative<Pasted>(*event))) events.push_back(*event);
   }
   return events;
+}
+
+/// A string and a paste take any bytes, so without this they would swallow keys without end.
+void InputDecoder::give_up_unfinished(std::string_view bytes, std::uint64_t now_ms) {
+  const bool is_key = bytes.size() <= MAX_KEY_BYTES;
+  if (state_ == State::String && is_key && now_ms >= last_input_ms_ + ESCAPE_WAIT_MS) {
+    enter(State::Ground);
+  }
+  if (!pasting_ || !is_key) paste_fed_ms_ = now_ms;
+  if (now_ms >= paste_fed_ms_ + PASTE_WAIT_MS) pasting_ = false;
 }
 
 std::optional<Event> InputDecoder::take(char byte) {
@@ -107,7 +123,8 @@ std::optional<Event> InputDecoder::take_plain(char byte) {
   }
   if (!next.valid) return std::nullopt;
   pending_.clear();
-  return plain_key(next.code);
+  if (!pasting_) return plain_key(next.code);
+  return is_character(next.code) ? std::optional<Event>(Pasted{next.code}) : std::nullopt;
 }
 
 std::optional<Event> InputDecoder::take_after_escape(char byte) {
@@ -133,7 +150,9 @@ std::optional<Event> InputDecoder::take_in_sequence(char byte) {
     enter(byte == 'M' ? State::LegacyMouse : State::ConsoleKey);
     return std::nullopt;
   }
-  const auto event = sequence_event(pending_, byte);
+  const bool marks_paste = byte == '~' && (pending_ == "200" || pending_ == "201");
+  if (marks_paste) pasting_ = pending_ == "200";
+  const auto event = marks_paste ? std::nullopt : sequence_event(pending_, byte);
   enter(State::Ground);
   return event;
 }

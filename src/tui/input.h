@@ -41,7 +41,14 @@ struct Mouse {
   bool operator==(const Mouse&) const = default;
 };
 
-using Event = std::variant<Key, Mouse>;
+/// One character of a text that the terminal has marked as pasted.
+struct Pasted {
+  char32_t character = 0;
+
+  bool operator==(const Pasted&) const = default;
+};
+
+using Event = std::variant<Key, Mouse, Pasted>;
 
 /// Turns a terminal's bytes, however they are cut, into events. No part of a sequence is ever
 /// read as a character, since a stray letter can be a command.
@@ -58,6 +65,7 @@ class InputDecoder {
  private:
   enum class State : std::uint8_t { Ground, Escape, Sequence, String, LegacyMouse, ConsoleKey };
 
+  void give_up_unfinished(std::string_view bytes, std::uint64_t now_ms);
   std::optional<Event> take(char byte);
   std::optional<Event> take_plain(char byte);
   std::optional<Event> take_after_escape(char byte);
@@ -71,6 +79,9 @@ class InputDecoder {
   std::uint64_t last_input_ms_ = 0;
   /// The last event was an Esc key given up on, which may yet prove to have begun a sequence.
   bool escape_timed_out_ = false;
+  bool pasting_ = false;
+  /// When the paste began, or last brought more than a key would.
+  std::uint64_t paste_fed_ms_ = 0;
 };
 
 }  // namespace orvex::tui

@@ -41,6 +41,19 @@ TEST_F(AppTest, TheSelectionMovesAmongTheSessionsThatPassTheFilter) {
   EXPECT_EQ(app.selected, 0U);
 }
 
+TEST_F(AppTest, TheSelectionStaysWithItsSessionOrElseWithItsProcess) {
+  const auto selected_among = [&](const std::vector<std::pair<std::string, Pid>>& rows) {
+    std::vector<AgentSession> sessions;
+    for (const auto& [id, pid] : rows) sessions.push_back({.session_id = id, .pid = pid});
+    app.take_sessions(sessions);
+    return app.selected;
+  };
+  selected_among({{"a", 1}});
+  EXPECT_EQ(selected_among({{"a", 2}, {"b", 3}, {"a", 1}}), 2U);
+  EXPECT_EQ(selected_among({{"a", 2}, {"cleared", 1}, {"b", 3}}), 1U);
+  EXPECT_EQ(selected_among({{"cleared", 4}, {"c", 1}, {"b", 3}}), 0U);
+}
+
 TEST_F(AppTest, FocusAndZoomNeverRestOnAHiddenPanel) {
   app.toggle_zoom(Panel::Quota);
   EXPECT_EQ(app.effective_tab(), Tab::Usage);

@@ -19,8 +19,12 @@ class KeyMap : public testing::Test {
     for (AgentSession& session : app.sessions) session.pid += 5'000'000;
   }
 
+  void send(const tui::Event& event, Arrival arrival = Arrival::Alone) {
+    handle_event(app, event, arrival, {}, options);
+  }
+
   void press(std::u32string_view keys) {
-    for (const tui::Key pressed : keys) handle_key(app, pressed, options);
+    for (const tui::Key pressed : keys) send(pressed);
   }
   std::string status() const { return app.status ? app.status->text : ""; }
 
@@ -55,7 +59,7 @@ TEST_F(KeyMap, TheDemoTouchesNothing) {
 }
 
 TEST_F(KeyMap, TheMouseIsIgnoredUnderAnOverlay) {
-  const auto wheel = [&] { handle_mouse(app, {tui::Mouse::Action::WheelDown}, {}, options); };
+  const auto wheel = [&] { send(tui::Mouse{tui::Mouse::Action::WheelDown}); };
   wheel();
   press(U"/");
   wheel();
@@ -67,6 +71,7 @@ TEST_F(KeyMap, AKillIsConfirmedOnlyForTheSameSessionInTime) {
   EXPECT_EQ(status(), "Press x again to kill: Stripe payment integration");
   std::swap(app.sessions[0], app.sessions[1]);
   app.summaries.titles.clear();
+  app.now.steady_ms += 1000;
   press(U"x");
   EXPECT_EQ(status(), "Press x again to kill: PID 5008840") << "another session took the row";
   app.now.steady_ms += 2000;
@@ -75,6 +80,40 @@ TEST_F(KeyMap, AKillIsConfirmedOnlyForTheSameSessionInTime) {
   app.now.steady_ms += 1999;
   press(U"x");
   EXPECT_EQ(status(), "PID 5008840 is no longer a known agent process");
+}
+
+TEST_F(KeyMap, AnyOtherInputDisarmsAndTakesTheQuestionAway) {
+  for (const tui::Event& event : std::vector<tui::Event>{
+           U'e', key::OTHER, tui::Pasted{U'x'}, tui::Mouse{tui::Mouse::Action::WheelLeft}, U'x'}) {
+    press(U"x");
+    ASSERT_TRUE(app.pending_kill);
+    send(event, Arrival::InBurst);
+    EXPECT_FALSE(app.pending_kill || app.status);
+  }
+}
+
+TEST_F(KeyMap, AHeldKeyDoesNotReachTheNextSession) {
+  press(U"x");
+  app.sessions.erase(app.sessions.begin());
+  for (int repeat = 0; repeat < 20; ++repeat) {
+    app.now.steady_ms += 500;
+    send(U'x', repeat % 3 == 0 ? Arrival::InBurst : Arrival::Alone);
+    EXPECT_EQ(status(), "");
+  }
+  app.now.steady_ms += 1000;
+  press(U"x");
+  EXPECT_TRUE(app.pending_kill) << "it was released";
+}
+
+TEST_F(KeyMap, APasteIsTextInTheFilterLineAndNothingElsewhere) {
+  const auto paste = [&] {
+    for (const char32_t character : std::u32string_view(U"qtxx/")) send(tui::Pasted{character});
+  };
+  paste();
+  EXPECT_FALSE(app.quit || app.status || app.filter_input);
+  press(U"/");
+  paste();
+  EXPECT_EQ(app.filter, "qtxx/");
 }
 
 TEST_F(KeyMap, AHiddenOrOwnerlessSessionCannotBeKilled) {
@@ -87,7 +126,7 @@ TEST_F(KeyMap, AHiddenOrOwnerlessSessionCannotBeKilled) {
 TEST(Kills, TheCommandIsCheckedAgain) {
   EXPECT_TRUE(is_agent_command_output("node /usr/bin/codex exec"));
   EXPECT_FALSE(is_agent_command_output("codex app-server"));
-  EXPECT_FALSE(is_agent_command_output("vim notes"));
+  EXPECT_FALSE(is_agent_command_output("vim opencode.js"));
   EXPECT_TRUE(shows_same_command("node -e a b?c", "node -e a\nb\tc    "));
   EXPECT_FALSE(shows_same_command("node server.js", "node server.js --other"));
   EXPECT_FALSE(shows_same_command("", " "));

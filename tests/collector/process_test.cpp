@@ -22,6 +22,11 @@ TEST(CommandLine, RecognisesAnAgentByItsFirstTwoWords) {
       {"/home/u/.local/share/claude/versions/2.1.87", true},
       {"Claude.exe", true},
       {"CLAUDE.EXE", false},
+      {R"(node C:\npm\node_modules\@anthropic-ai\claude-code\cli.js)", true},
+      {"/usr/bin/python3.11 claude.py", true},
+      {"node /srv/app/cli.js", false},
+      {"vim claude.js", false},
+      {"less claude.py", false},
       {"sudo -E claude", false},
       {"/opt/codex/versions/1.0", false},
       {"claude-helper", false},
@@ -80,6 +85,28 @@ TEST(OrphanPorts, LastFromTheSessionsEndUntilThePortCloses) {
   snapshot.listening_ports[12] = {3001};
   EXPECT_THAT(tracker.update({}, snapshot), ElementsAre(FieldsAre(9000, 11, "api", "shop")));
   EXPECT_THAT(tracker.remembered_pids(), ElementsAre(11));
+}
+
+TEST(OrphanPorts, AreNoneWhileTheAgentOfAnUnlistedSessionLives) {
+  // 10 is an agent. 20 is an app-server, which serves the terminal 30 or a session without a pid.
+  const std::vector<std::pair<Pid, Pid>> owners_and_runners = {{10, 10}, {30, 20}, {0, 20}};
+  for (const auto& [owner, runner] : owners_and_runners) {
+    auto snapshot = test::snapshot_of({{.pid = 10},
+                                       {.pid = 20},
+                                       {.pid = 30},
+                                       {.pid = 41, .ppid = runner},
+                                       {.pid = 42, .ppid = 41}});
+    snapshot.listening_ports = {{42, {3000}}};
+    OrphanTracker tracker;
+    tracker.update({{.children = {{41, "npm"}, {42, "web", 0, 3000}}, .pid = owner}}, snapshot);
+    EXPECT_THAT(tracker.update({}, snapshot), IsEmpty()) << owner;
+
+    auto left_behind = snapshot;
+    left_behind.processes[41].ppid = 1;
+    EXPECT_EQ(tracker.update({}, left_behind).size(), 1U) << owner;
+    snapshot.processes[owner != 0 ? owner : runner].started_at_ms = 5;
+    EXPECT_EQ(tracker.update({}, snapshot).size(), 1U) << "a reused pid " << owner;
+  }
 }
 
 }  // namespace

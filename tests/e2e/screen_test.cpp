@@ -47,6 +47,16 @@ class Screen : public testing::Test {
     return family;
   }
 
+  /// On a busy machine a second press may come too late, and only arm again.
+  bool press_x_until(const std::string& text) {
+    return eventually([&] {
+      tmux.press('x');
+      tmux.press('x');
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return contains(tmux.screen(), text);
+    });
+  }
+
   void click_on(const std::string& text) {
     const std::string screen = tmux.screen();
     const std::string_view above = std::string_view(screen).substr(0, screen.find(text));
@@ -140,13 +150,20 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
   const auto family = start_claude({"--", machine.stand_in("server"), "listen", "é\n\tpadded   "});
   launch("--mouse", "COLUMNS=20 LANG=C");
   EXPECT_TRUE(tmux.shows(fmt::format(":{}", family[1].port)));
-  tmux.type("X\x1b[1;2x\x1b[1;2xx");
+  tmux.press('X');
+  tmux.type("\x1b[1;2x\x1b[1;2xxxxx");
+  tmux.press('x');
   EXPECT_TRUE(tmux.shows("Press x again to kill: PID"));
   EXPECT_TRUE(is_running(family[0].pid) && is_running(family[1].pid));
 
-  tmux.type("xx");
-  EXPECT_TRUE(tmux.shows("X to kill orphans"));
+  tmux.type("k");
+  EXPECT_TRUE(press_x_until("X to kill orphans"));
   EXPECT_FALSE(is_running(family[0].pid));
+  tmux.type("XX?");
+  EXPECT_TRUE(tmux.shows("Keybindings"));
+  tmux.type(" ");
+  EXPECT_TRUE(tmux.drops("Keybindings"));
+  EXPECT_TRUE(is_running(family[1].pid));
   click_on("X to kill orphans");
   EXPECT_TRUE(tmux.shows("no open ports"));
   EXPECT_FALSE(is_running(family[1].pid));
@@ -162,9 +179,26 @@ TEST_F(Screen, SparesAProcessThatIsNoLongerTheAgent) {
   const Pid pid = start_claude()[0].pid;
   machine.script("ps", "echo vim notes");
   launch("");
-  tmux.type("xx");
-  EXPECT_TRUE(tmux.shows("is no longer a known agent process"));
+  EXPECT_TRUE(press_x_until("is no longer a known agent process"));
   EXPECT_TRUE(is_running(pid));
+}
+
+TEST_F(Screen, APasteIsNoCommand) {
+  const Pid pid = start_claude()[0].pid;
+  launch("");
+  tmux.run({"set-buffer", "fix the index quickly"});
+  tmux.run({"paste-buffer", "-p"});
+  tmux.type("/");
+  tmux.run({"paste-buffer", "-p"});
+  EXPECT_TRUE(tmux.shows("fix the index quickly"));
+  EXPECT_TRUE(is_running(pid));
+  EXPECT_FALSE(machine.home.exists(".config/orvex/config.toml"));
+
+  tmux.type("\rq");
+  expect_restored("0.");
+  tmux.run({"paste-buffer", "-p"});
+  EXPECT_TRUE(tmux.shows("fix the index quickly"));
+  EXPECT_THAT(tmux.screen(), Not(HasSubstr("200~")));
 }
 
 TEST_F(Screen, JumpsToTheAgentsPane) {

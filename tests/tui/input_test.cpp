@@ -21,6 +21,7 @@ TEST(InputDecoder, GivesTheSameEventsHoweverTheBytesAreCut) {
       {"\x1b[1;2X\x1bOx\x1b[[Aj", {key::OTHER, key::OTHER, key::OTHER, U'j'}},
       {"\x1b[?1;2x\x1b[I\x1b[" + std::string(100, '1') + "Aj", {U'j'}},
       {"\x1b]11;xX\x07\x1bP>|XTerm\x1b\\j", {U'j'}},
+      {"\x1b[200~xé\r\x03\x1b[A\x1bPq\x1b[201~j", {Pasted{U'x'}, Pasted{U'é'}, U'j'}},
       {"\xe4\xb8j\xff\xc2\x9b", {U'j'}}};
   for (const auto& [bytes, expected] : cases) {
     for (std::size_t cut = 1; cut <= bytes.size(); ++cut) {
@@ -46,6 +47,18 @@ TEST(InputDecoder, ASequenceThatNeverEndsDoesNotSwallowLaterKeys) {
   decoder.feed("\x1b]", 0);
   decoder.feed("", 2000);
   EXPECT_EQ(decoder.feed("q", 2100), Events{U'q'});
+
+  decoder.feed("\x1bP", 3000);
+  EXPECT_EQ(decoder.feed("q", 3100), Events{U'q'}) << "that was Alt+Shift+P";
+}
+
+TEST(InputDecoder, APasteOutlastsAStallButGivesWayToTyping) {
+  InputDecoder decoder;
+  decoder.feed("\x1b[200~", 0);
+  decoder.feed("", 5000);
+  EXPECT_EQ(decoder.feed("xxxxx", 6000), Events(5, Pasted{U'x'}));
+  EXPECT_EQ(decoder.feed("j", 6500), Events{Pasted{U'j'}});
+  EXPECT_EQ(decoder.feed("j", 7000), Events{U'j'});
 }
 
 }  // namespace

@@ -60,11 +60,14 @@ TEST_F(WindowsScreen, TheSelectedSessionIsKilledAndNoOtherProcess) {
   windows.copy_to_profile(files);
   start("");
   ASSERT_TRUE(tmux.shows("count sheep"));
-  ASSERT_TRUE(windows.is_running(session.pid));
+  tmux.type("xxxx?");
+  ASSERT_TRUE(tmux.shows("Keybindings"));
+  tmux.type(" ");
+  ASSERT_TRUE(windows.is_running(session.pid)) << "a burst is no press";
 
   // On a busy machine the second press may come too late, and only arm again.
   EXPECT_TRUE(eventually([&] {
-    tmux.type("xx");
+    tmux.press('x');
     return !windows.is_running(session.pid);
   }));
   EXPECT_TRUE(tmux.drops("count sheep"));

@@ -94,9 +94,6 @@ AgentSession build_session(const OpenCodeRow& row, const OpenCodeActivity& activ
 
 std::vector<Pid> find_opencode_pids(const ProcessSnapshot& snapshot) {
   std::vector<Pid> pids = snapshot.pids_running(AgentCli::OpenCode);
-  std::erase_if(pids, [&](Pid pid) {
-    return is_search_for(snapshot.processes.at(pid).command, AgentCli::OpenCode);
-  });
   const std::set<Pid> launchers = find_launchers(AgentCli::OpenCode, pids, snapshot.processes);
   std::erase_if(pids, [&](Pid pid) { return launchers.contains(pid); });
   return pids;

@@ -5,8 +5,8 @@
 
 namespace orvex::platform {
 
-bool end_process_if(Pid pid, Ending ending,
-                    const std::function<bool(std::string_view command)>& is_expected) {
+Result<bool> end_process_if(Pid pid, Ending ending,
+                            const std::function<bool(std::string_view command)>& is_expected) {
   // To `kill`, 0 means this program's whole process group.
   if (pid == 0) return false;
   const std::string number = std::to_string(pid);
@@ -19,8 +19,11 @@ bool end_process_if(Pid pid, Ending ending,
 
   Command kill{.program = "kill", .arguments = {number}};
   if (ending == Ending::Force) kill.arguments = {"-9", number};
-  (void)run_child(kill);
-  return true;
+  const auto sent = run_child(kill);
+  if (!sent) return Error{"cannot run kill: " + sent.error().text};
+  if (sent->success) return true;
+  const std::string words = join_lines(to_valid_utf8(sent->err), next_nonempty_line, "; ");
+  return Error{words.empty() ? "kill exited " + sent->status_text : words};
 }
 
 }  // namespace orvex::platform

@@ -132,13 +132,15 @@ struct ProcessReader::State {
     return listed;
   }
 
-  /// Even asleep a process gets a new parent when its own ends, and loses memory to swap. The
-  /// second is caught by reading each process in turn.
-  bool changed_in_its_sleep(const ProcessRecord& record) const {
+  /// Even asleep a process gets a new parent when its own ends, whose pid a younger process may
+  /// have taken since. It also loses memory to swap, which is caught by reading each in turn.
+  bool changed_in_its_sleep(const KnownProcess& process) const {
     constexpr std::uint64_t reads_per_turn = 30;
+    const ProcessRecord& record = process.record;
     const auto parent = known.find(record.ppid);
-    const bool orphaned = record.ppid != 0 && (parent == known.end() || !parent->second.running);
-    return orphaned || (record.pid + reads) % reads_per_turn == 0;
+    const bool has_parent = parent != known.end() && parent->second.running &&
+                            parent->second.start_ticks <= process.start_ticks;
+    return (record.ppid != 0 && !has_parent) || (record.pid + reads) % reads_per_turn == 0;
   }
 };
 
@@ -155,7 +157,7 @@ std::vector<ProcessRecord> ProcessReader::read() {
   std::vector<ProcessRecord> records;
   records.reserve(listed.size());
   for (KnownProcess* process : listed) {
-    if (state_->changed_in_its_sleep(process->record)) process->read();
+    if (state_->changed_in_its_sleep(*process)) process->read();
     if (process->running) records.push_back(process->record);
   }
   return records;

@@ -83,17 +83,19 @@ std::vector<ProcessRecord> ProcessReader::read() {
 Pid own_pid() { return ::GetCurrentProcessId(); }
 
 // Windows cannot ask a single console program to end, so both endings force it.
-bool end_process_if(Pid pid, Ending /*ending*/,
-                    const std::function<bool(std::string_view command)>& is_expected) {
+Result<bool> end_process_if(Pid pid, Ending /*ending*/,
+                            const std::function<bool(std::string_view command)>& is_expected) {
   // While this handle is open, the pid cannot pass to another process.
   const Handle process = own(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-  if (!process) return false;
+  const DWORD refusal = ::GetLastError();
   const std::vector<ProcessRecord> records = ProcessReader().read();
   const auto record = std::ranges::find(records, pid, &ProcessRecord::pid);
   if (record == records.end() || !is_expected(record->command)) return false;
+  if (!process) return system_error(refusal);
+  if (!::TerminateProcess(raw(process), 1)) return system_error();
   // Ending takes a moment, and the refresh that follows should no longer find the process.
   constexpr DWORD patience_ms = 500;
-  if (::TerminateProcess(raw(process), 1)) ::WaitForSingleObject(raw(process), patience_ms);
+  ::WaitForSingleObject(raw(process), patience_ms);
   return true;
 }
 

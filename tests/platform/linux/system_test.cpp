@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 
 #include "platform/child.h"
 #include "platform/files.h"
@@ -120,6 +121,27 @@ TEST(Processes, ASleepingProcessIsSeenToLoseItsParent) {
   EXPECT_EQ(parent_of_child(), family[0].pid);
   machine.end(family[0].pid);
   EXPECT_NE(parent_of_child(), family[0].pid);
+}
+
+TEST(Processes, ASleepingProcessIsNotTheChildOfOneThatTookItsParentsPid) {
+  test::Machine machine;
+  const auto family = machine.start("parent", {"--", machine.stand_in("child")}, "/");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // Start times are coarse.
+  ProcessReader reader;
+  reader.read();
+  machine.end(family[0].pid);
+  ASSERT_TRUE(test::eventually([&] { return ::kill(static_cast<pid_t>(family[0].pid), 0) != 0; }));
+
+  // Only in a process table of the test's own may the next pid be chosen.
+  if (::getppid() != 1) GTEST_SKIP();
+  std::ofstream("/proc/sys/kernel/ns_last_pid") << family[0].pid - 1;
+  const pid_t newcomer = ::fork();
+  while (newcomer == 0) ::pause();
+  const auto records = reader.read();
+  ::kill(newcomer, SIGKILL);
+  ::waitpid(newcomer, nullptr, 0);
+  if (static_cast<Pid>(newcomer) != family[0].pid) GTEST_SKIP() << "the pid could not be chosen";
+  EXPECT_NE(std::ranges::find(records, family[1].pid, &ProcessRecord::pid)->ppid, family[0].pid);
 }
 
 TEST(Processes, AnEndedProcessIsGoneBeforeItIsReaped) {

@@ -74,8 +74,8 @@ TEST(Child, ADaemonLeftBehindIsNotWaitedFor) {
   const ChildResult result =
       run({.program = ORVEX_STAND_IN, .arguments = {"spawn", "exit=0"}, .timeout = 60s});
   EXPECT_TRUE(result.success);
-  EXPECT_TRUE(end_process_if(std::stoul(result.out), Ending::Force,
-                             [](auto command) { return command == "copy"; }));
+  EXPECT_TRUE(*end_process_if(std::stoul(result.out), Ending::Force,
+                              [](auto command) { return command == "copy"; }));
 }
 
 TEST(Child, WhenItsTimeIsUpItIsEndedWithItsHelpers) {

@@ -47,9 +47,9 @@ TEST(Processes, AProcessIsReadAndEndedOnlyWhenItIsTheOneExpected) {
   EXPECT_EQ(process_env_var(found.pid, "MARKER"), "ü=1");
   EXPECT_EQ(process_env_var(found.pid, "Mark"), std::nullopt);
 
-  EXPECT_FALSE(end_process_if(found.pid, Ending::Force, [](auto) { return false; }));
+  EXPECT_FALSE(*end_process_if(found.pid, Ending::Force, [](auto) { return false; }));
   EXPECT_TRUE(test::find_process(found.pid));
-  EXPECT_TRUE(end_process_if(found.pid, Ending::Ask, [&](auto seen) { return seen == text; }));
+  EXPECT_TRUE(*end_process_if(found.pid, Ending::Ask, [&](auto seen) { return seen == text; }));
   EXPECT_THAT(*running.get(), testing::FieldsAre(false, false, "exit code: 1", testing::_, ""));
   EXPECT_TRUE(test::eventually([&] { return !test::find_process(found.pid); }));
 }

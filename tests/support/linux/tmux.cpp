@@ -34,6 +34,11 @@ void Tmux::type(const std::string& bytes) const {
   run(arguments);
 }
 
+void Tmux::press(char key) const {
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  type({key});
+}
+
 std::string Tmux::query(const std::string& format) const {
   return run({"display-message", "-p", "-t", FIRST_WINDOW, format});
 }

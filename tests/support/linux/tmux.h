@@ -20,6 +20,8 @@ class Tmux {
   std::string run(std::vector<std::string> arguments) const;
   /// Sends these bytes to the first window.
   void type(const std::string& bytes) const;
+  /// Types a key by itself, as a person does.
+  void press(char key) const;
   /// The value of a tmux format such as "#{alternate_on}" for the first window.
   std::string query(const std::string& format) const;
   std::string screen() const;
