@@ -34,6 +34,9 @@ bool confirms(const PendingKill& armed, const AgentSession& session, const Now& 
 }
 
 std::string kill_label(const App& app, const AgentSession& session) {
+  if (session.pid_kind == PidKind::Guess) {
+    return fmt::format("PID {} (may be another session's terminal)", session.pid);
+  }
   const auto title = app.summaries.titles.find(session.session_id);
   return title != app.summaries.titles.end() ? title->second : fmt::format("PID {}", session.pid);
 }
@@ -64,11 +67,20 @@ Result<bool> end_process(App& app, Pid pid, platform::Ending ending,
 }
 
 void kill_agent(App& app, const AgentSession& session) {
-  const auto ended =
-      end_process(app, session.pid, platform::Ending::Force, is_agent_command_output);
+  const bool is_daemon = session.pid_kind == PidKind::Daemon;
+  const Result<bool> ended =
+      is_daemon ? Result<bool>(false)
+                : end_process(app, session.pid, platform::Ending::Force, is_agent_command_output);
   if (!ended) return;
-  if (*ended) return refresh_with_titles(app);
-  app.set_status(fmt::format("PID {} is no longer a known agent process", session.pid));
+  std::string outcome;
+  if (session.turn_in_daemon && (*ended || is_daemon)) {
+    outcome = *ended ? "Terminal killed; its turn goes on in the Codex daemon"
+                     : "The turn goes on: the Codex daemon is never killed";
+  } else if (!*ended) {
+    outcome = fmt::format("PID {} is no longer a known agent process", session.pid);
+  }
+  if (*ended) refresh_with_titles(app);
+  if (!outcome.empty()) app.set_status(outcome);
 }
 
 std::string with_unprintables_blanked(std::string_view command) {
@@ -85,7 +97,10 @@ std::string with_unprintables_blanked(std::string_view command) {
 }  // namespace
 
 bool is_agent_command_output(std::string_view command) {
-  if (command_runs_agent(command, AgentCli::Codex)) return !contains(command, " app-server");
+  if (command_runs_agent(command, AgentCli::Codex)) {
+    const auto arguments = AgentArguments::parse(split_command_line(command), AgentCli::Codex);
+    return codex_role(arguments) != CodexRole::AppServer;
+  }
   return std::ranges::any_of(ALL_AGENTS,
                              [&](AgentCli agent) { return command_runs_agent(command, agent); });
 }

@@ -44,7 +44,8 @@ void SummaryCache::save(const Path& folder) const {
 bool SummaryCache::purge_stale() {
   return std::erase_if(titles, [](const auto& entry) {
            const std::string& title = entry.second;
-           return contains(title, "You are a conversation tit") || title.ends_with("…");
+           return contains(title, "You are a conversation tit") || title.ends_with("…") ||
+                  title.starts_with("New session - ");
          }) > 0;
 }
 

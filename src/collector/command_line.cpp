@@ -52,6 +52,16 @@ bool is_interpreter(std::string_view word) {
   return std::ranges::count(names, unversioned) > 0;
 }
 
+bool takes_value(std::string_view option, AgentCli agent) {
+  constexpr std::string_view codex =
+      "-a -c -C -i -m -p -s --add-dir --ask-for-approval --cd --config --disable --enable --env "
+      "--image --local-provider --model --profile --remote --remote-auth-token-env --sandbox";
+  constexpr std::string_view opencode =
+      "-m -s --agent --cors --dir --hostname --log-level --mdns-domain --model --port --prompt "
+      "--replay-limit --session";
+  return std::ranges::count(split(agent == AgentCli::Codex ? codex : opencode, ' '), option) > 0;
+}
+
 }  // namespace
 
 std::vector<std::string> split_command_line(std::string_view command) {
@@ -60,10 +70,6 @@ std::vector<std::string> split_command_line(std::string_view command) {
     words.push_back(word);
   }
   return words;
-}
-
-bool has_word(std::string_view command, std::string_view word) {
-  return std::ranges::count(split_command_line(command), word) > 0;
 }
 
 bool executable_matches(std::string_view word, AgentCli agent) {
@@ -90,10 +96,37 @@ bool command_starts_with_agent(std::string_view command, AgentCli agent) {
   return executable_matches(next_word(command), agent);
 }
 
-CodexRole codex_role(std::string_view command) {
-  if (contains(command, " app-server")) return CodexRole::AppServer;
-  const bool serves_mcp = contains(command, "mcp-server") && !contains(command, "app-server");
-  return serves_mcp ? CodexRole::McpServer : CodexRole::Terminal;
+AgentArguments AgentArguments::parse(const std::vector<std::string>& words, AgentCli agent) {
+  AgentArguments arguments;
+  const bool has_interpreter = !words.empty() && !executable_matches(words[0], agent);
+  for (std::size_t i = has_interpreter ? 2 : 1; i < words.size() && words[i] != "--"; ++i) {
+    const std::string& word = words[i];
+    const std::size_t name_size = word.starts_with("--") ? word.find('=') : 2;
+    if (!word.starts_with('-')) {
+      arguments.positional.push_back(word);
+    } else if (name_size < word.size()) {
+      const std::size_t value_at = name_size + (word[name_size] == '=' ? 1 : 0);
+      arguments.options[word.substr(0, name_size)] = word.substr(value_at);
+    } else {
+      arguments.options[word] = takes_value(word, agent) && ++i < words.size() ? words[i] : "";
+    }
+  }
+  return arguments;
+}
+
+std::string_view AgentArguments::word(std::size_t index) const {
+  return index < positional.size() ? std::string_view(positional[index]) : "";
+}
+
+std::optional<std::string> AgentArguments::option(std::string_view name,
+                                                  std::string_view other_name) const {
+  const auto found = options.find(options.contains(name) ? name : other_name);
+  return found == options.end() ? std::nullopt : std::optional(found->second);
+}
+
+CodexRole codex_role(const AgentArguments& arguments) {
+  if (arguments.word(0) == "app-server") return CodexRole::AppServer;
+  return arguments.word(0) == "mcp-server" ? CodexRole::McpServer : CodexRole::Terminal;
 }
 
 }  // namespace orvex

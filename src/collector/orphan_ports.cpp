@@ -25,6 +25,8 @@ void OrphanTracker::remember(const ChildProcess& child, Port port, const AgentSe
     if (const ProcessInfo* process = snapshot.find(top.pid)) known.runner = process->ppid;
     break;  // Parents are listed before their children.
   }
+  // The daemon only finishes the turn of a terminal that has ended.
+  if (session.pid_kind == PidKind::Daemon && session.turn_in_daemon) return;
   known.owner = session.pid != 0 ? session.pid : known.runner;
   if (const ProcessInfo* agent = snapshot.find(known.owner)) {
     known.owner_started_at_ms = agent->started_at_ms;

@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/processes.h"
+
 namespace orvex {
+namespace {
+
+/// The command text may not tell a prompt or a path with blanks from several arguments.
+std::vector<std::string> words_of(const ProcessInfo& process) {
+  std::vector<std::string> words = platform::process_arguments(process.pid);
+  return words.size() > 1 ? words : split_command_line(process.command);
+}
+
+}  // namespace
 
 ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, const Now& now) {
   ProcessSnapshot snapshot{.processes = std::move(processes), .full_tick = full_tick, .now = now};
@@ -14,6 +25,11 @@ ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, c
       if (command_runs_agent(process.command, agent)) pids.push_back(pid);
     }
     std::ranges::sort(pids);
+  }
+  for (const AgentCli agent : {AgentCli::Codex, AgentCli::OpenCode}) {
+    for (const Pid pid : snapshot.agents[agent]) {
+      snapshot.arguments[pid] = AgentArguments::parse(words_of(snapshot.processes[pid]), agent);
+    }
   }
   for (const Pid server : find_codex_app_server_pids(snapshot)) {
     std::erase(snapshot.children[snapshot.processes.at(server).ppid], server);
@@ -28,7 +44,7 @@ const ProcessInfo* ProcessSnapshot::find(Pid pid) const {
 
 std::vector<Pid> ProcessSnapshot::codex_pids(CodexRole role) const {
   std::vector<Pid> pids = pids_running(AgentCli::Codex);
-  std::erase_if(pids, [&](Pid pid) { return codex_role(processes.at(pid).command) != role; });
+  std::erase_if(pids, [&](Pid pid) { return codex_role(arguments.at(pid)) != role; });
   return pids;
 }
 

@@ -40,6 +40,8 @@ struct ProcessSnapshot {
   ChildrenMap children;
   /// The processes for which `command_runs_agent` holds, ascending.
   std::map<AgentCli, std::vector<Pid>> agents;
+  /// Of the processes of Codex and OpenCode.
+  std::map<Pid, AgentArguments> arguments;
   /// Known only for what agents have started.
   platform::PortMap listening_ports;
   /// MCP servers and their rollouts, which readers leave out; empty unless they are suppressed.

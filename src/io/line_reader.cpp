@@ -148,4 +148,19 @@ void LineReader::read(const platform::File& file, const OnRecord& on_record) {
   seen_ = file.info();
 }
 
+void read_first_record(const Path& path, const LineReader::OnRecord& on_record) {
+  const auto file = platform::File::open(path);
+  if (!file) return;
+  Window window(*file);
+  for (std::size_t size = 4096; size <= MAX_LINE_BYTES; size *= 2) {
+    const std::string_view start = window.load(0, size);
+    const auto end = start.find('\n');
+    if (end == NPOS && start.size() == size) continue;
+    json::Parser parser;
+    const json::Value record = parser.parse_padded(trim(start.substr(0, end)));
+    if (record.is_object()) on_record(record);
+    return;
+  }
+}
+
 }  // namespace orvex

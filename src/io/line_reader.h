@@ -42,4 +42,7 @@ class LineReader {
   std::string anchor_;
 };
 
+/// Hands over the file's first line if it is a record, and reads little more than that.
+void read_first_record(const Path& path, const LineReader::OnRecord& on_record);
+
 }  // namespace orvex

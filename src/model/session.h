@@ -45,6 +45,15 @@ constexpr bool is_active(SessionStatus status) {
   return status == SessionStatus::Thinking || status == SessionStatus::Executing;
 }
 
+/// Whose process a session's pid is.
+enum class PidKind : std::uint8_t {
+  Own,
+  /// Probably its own, but it may be a neighbour's.
+  Guess,
+  /// That of a Codex app-server, which many sessions share.
+  Daemon,
+};
+
 struct SubAgent {
   std::string name;
   /// "working" or "done".
@@ -141,6 +150,9 @@ struct AgentSession {
   std::uint32_t memory_files = 0;
   std::uint32_t memory_lines = 0;
   SessionStatus status = SessionStatus::Waiting;
+  PidKind pid_kind = PidKind::Own;
+  /// A terminal's turn is running in the Codex daemon, where it goes on without that terminal.
+  bool turn_in_daemon = false;
 };
 
 /// All four kinds.

@@ -41,6 +41,12 @@ std::optional<FileInfo> entry_info(const Path& path);
 /// Whether `path` leads to a folder, following links.
 bool is_folder(const Path& path);
 
+/// The absolute path of a folder, without "." and ".." and, on Linux, without links.
+std::optional<Path> real_folder(const Path& path);
+
+/// The file that is always empty.
+Path null_device();
+
 struct FolderEntry {
   std::string name;
   /// Of the entry itself, not of what a link leads to.

@@ -42,8 +42,12 @@ class ProcessReader {
 
 Pid own_pid();
 
+bool is_another_users_process(Pid pid);
+
 /// These give nothing for a process that has ended or may not be inspected.
 std::optional<Path> process_working_folder(Pid pid);
+/// The program and its arguments; none where `ProcessRecord::command` quotes them.
+std::vector<std::string> process_arguments(Pid pid);
 /// A variable of the environment that the process started with.
 std::optional<std::string> process_env_var(Pid pid, std::string_view name);
 /// The files that the process holds open; none where the system does not tell.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/text.h"
 #include "collector/collector_set.h"
 #include "support/codex_files.h"
 #include "support/linux/machine.h"
@@ -15,6 +16,9 @@ using testing::Field;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Pair;
+
+/// A record that is younger than any process.
+std::string dated_ahead(const std::string& record) { return replace_all(record, "2026-", "2126-"); }
 
 class Codex : public testing::Test {
  protected:
@@ -38,10 +42,12 @@ class Codex : public testing::Test {
 };
 
 TEST_F(Codex, EachTerminalIsListedWithTheRolloutThatItHoldsUntilItEnds) {
-  const Path first =
-      write({.id = "a", .cwd = shop},
-            item_record("UserMessage", "serve it") + call_record("1", "shell", R"({"cmd":"up"})"));
-  const auto b = machine.start("codex", {"hold=" + write({.id = "b", .cwd = shop})}, shop);
+  const Path first = write({.id = "a", .cwd = shop},
+                           item_record("UserMessage", "serve it") +
+                               dated_ahead(call_record("1", "shell", R"({"cmd":"up"})")));
+  const Path helper = write({.id = "helper", .second = 9, .more = R"(,"source":{"subagent":"x"})"});
+  const auto b =
+      machine.start("codex", {"hold=" + helper, "hold=" + write({.id = "b", .cwd = shop})}, shop);
   const auto a = machine.start("node",
                                {"--", machine.stand_in("codex"), "hold=" + first, "--",
                                 machine.stand_in("server"), "listen"},
@@ -92,6 +98,28 @@ TEST_F(Codex, ACommandBelowTheSharedServerStaysWithItsSessionWhenAnotherEnds) {
   machine.end(b[0].pid);
   collectors.tick(platform::read_clock());
   EXPECT_THAT(collectors.orphan_ports, ElementsAre(Field(&OrphanPort::port, a[3].port)));
+}
+
+TEST_F(Codex, ATurnThatOutlivesItsTerminalStaysListedUnderTheDaemonUntilItEnds) {
+  const Path folder = machine.home.make_folder("my shop");
+  const Path rollout = write({.cwd = folder}, dated_ahead(event_record("task_started")));
+  const Pid daemon = machine.start("codex", {"app-server", "hold=" + rollout}, blog)[0].pid;
+  machine.start("codex", {}, blog);
+  const Pid terminal =
+      machine.start("codex", {"-C", "../my shop", "app-server crashes"}, blog)[0].pid;
+
+  CollectorSet collectors({}, {}, machine.home.user_folders());
+  const auto is_listed_as = [](Pid pid, PidKind kind) {
+    return ElementsAre(testing::AllOf(Field(&AgentSession::pid, pid),
+                                      Field(&AgentSession::pid_kind, kind),
+                                      Field(&AgentSession::turn_in_daemon, true)));
+  };
+  EXPECT_THAT(collectors.tick(platform::read_clock()), is_listed_as(terminal, PidKind::Own));
+  machine.end(terminal);
+  EXPECT_THAT(collectors.tick(platform::read_clock()), is_listed_as(daemon, PidKind::Daemon));
+  machine.home.append(".codex/sessions/2026/03/05/rollout-thread-1.jsonl",
+                      event_record("task_complete"));
+  EXPECT_THAT(collectors.tick(platform::read_clock()), IsEmpty());
 }
 
 TEST_F(Codex, AnMcpServerIsNoSessionUnlessItIsAskedFor) {

@@ -45,6 +45,20 @@ TEST_F(Killing, AnAgentIsForced) {
   EXPECT_EQ(machine.home.read("killed"), fmt::format("-9 {}\n", pid));
 }
 
+TEST_F(Killing, AGuessAndATurnThatGoesOnAreToldAndTheDaemonIsSpared) {
+  const Pid pid = machine.start("codex", {"why does the app-server crash"}, "/")[0].pid;
+  app.sessions = {{.pid = pid, .pid_kind = PidKind::Guess}};
+  app.kill_selected();
+  EXPECT_EQ(app.status->text,
+            fmt::format("Press x again to kill: PID {} (may be another session's terminal)", pid));
+
+  kill_twice({.pid = pid, .pid_kind = PidKind::Daemon, .turn_in_daemon = true});
+  EXPECT_FALSE(machine.home.exists("killed"));
+  kill_twice({.pid = pid, .turn_in_daemon = true});
+  EXPECT_TRUE(machine.home.exists("killed"));
+  EXPECT_THAT(app.status->text, testing::HasSubstr("turn goes on"));
+}
+
 TEST_F(Killing, AnOrphanIsAskedAndOnlyWhileItsPortAndCommandAreTheSame) {
   std::vector<OrphanPort> orphans = {start_orphan(), start_orphan(), start_orphan()};
   orphans[0].port = orphans[1].port;

@@ -62,8 +62,9 @@ class OpenCode : public testing::Test {
 
 TEST_F(OpenCode, ASessionShowsItsNewestMessageAndNeverASubagentsRow) {
   const Pid pid = machine.start("opencode", {}, folder)[0].pid;
-  sql("INSERT INTO session SELECT 'ses_2', title, directory, version, 6, time_updated + 1, 'p', id "
-      "FROM session");
+  sql("UPDATE session SET time_updated = time_updated + 600000;"
+      "INSERT INTO session SELECT 'sub' || value, title, directory, version, 6, time_updated + 1,"
+      "  'p', session.id FROM session, generate_series(1, 20)");
   json::Value session = only_session();
   EXPECT_EQ(session["pid"].u64(), pid);
   EXPECT_EQ(session["session_id"].text(), "ses_1");
@@ -78,10 +79,19 @@ TEST_F(OpenCode, ASessionShowsItsNewestMessageAndNeverASubagentsRow) {
   EXPECT_EQ(session["context_percent"].number(), 10.0);
 }
 
-TEST_F(OpenCode, AnOlderSchemaIsReadByItsTotals) {
+TEST_F(OpenCode, AnOlderSchemaIsReadAndTheUsersShellSettingsAreNot) {
   machine.start("opencode", {}, folder);
   sql("ALTER TABLE session DROP COLUMN parent_id");
-  EXPECT_DOUBLE_EQ(*only_session()["context_percent"].number(), 2994 / 2000.0);
+  // The shell finds the real home whatever HOME says, so the test's own file takes that place.
+  machine.script("sqlite3",
+                 "exec sqlite3 -init " + machine.home.write("rc", ".print hello") + R"( "$@")");
+  EXPECT_EQ(only_session()["total_tokens"].u64(), 21'994U);
+}
+
+TEST_F(OpenCode, AFolderArgumentGoesBeforeTheWorkingFolder) {
+  machine.start("opencode", {machine.home.make_folder("wiki-2")}, folder);
+  const Pid pid = machine.start("opencode", {"-m", "wiki-2", "wiki/"}, machine.home.path())[0].pid;
+  EXPECT_EQ(only_session()["pid"].u64(), pid);
 }
 
 TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {
@@ -96,14 +106,22 @@ TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {
   EXPECT_EQ(collector.collect(running).size(), 1U);
   running.full_tick = true;
   EXPECT_EQ(collector.collect(running).size(), 1U);
-  EXPECT_EQ(queries(), 3U);
+  EXPECT_EQ(queries(), 2U);
 
   add_reply(0, 0, false);
   running.full_tick = false;
   EXPECT_EQ(collector.collect(running).at(0).status, SessionStatus::Thinking);
+  EXPECT_EQ(queries(), 3U) << "the totals wait for a full tick";
   sql("DROP TABLE project");
   running.full_tick = true;
   EXPECT_EQ(collector.collect(running).size(), 1U) << "the last good rows stay";
+  const std::size_t until_failure = queries();
+  sql("CREATE TABLE project (id, name)");
+  running.full_tick = false;
+  collector.collect(running);
+  EXPECT_EQ(queries(), until_failure);
+  running.full_tick = true;
+  EXPECT_EQ(collector.collect(running).at(0).turn_count, 3U);
 }
 
 TEST_F(OpenCode, AMissingShellIsReportedOnce) {

@@ -48,8 +48,11 @@ void CallTracker::close_all(std::uint64_t time_ms) {
 
 void CallTracker::close(Calls::iterator call, std::uint64_t time_ms) {
   if (call == open_calls_.end()) return;
-  if (call->position && call->started_ms != 0) {
-    tool_calls_[*call->position].duration_ms = saturating_sub(time_ms, call->started_ms);
+  if (call->position) {
+    const std::uint64_t took_ms =
+        call->started_ms == 0 ? 0 : saturating_sub(time_ms, call->started_ms);
+    // A duration of 0 stands for an open call.
+    tool_calls_[*call->position].duration_ms = std::max<std::uint64_t>(took_ms, 1);
   }
   open_calls_.erase(call);
 }

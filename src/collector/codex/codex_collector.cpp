@@ -1,20 +1,22 @@
 #include "collector/codex/codex_collector.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
+#include <utility>
 
-#include "collector/codex/pairing.h"
+#include "base/text.h"
 #include "collector/codex/rollout_files.h"
-#include "collector/command_line.h"
 #include "collector/rate_limits.h"
+#include "collector/terminals.h"
 #include "platform/path.h"
-#include "platform/processes.h"
 
 namespace orvex {
 namespace {
 
 /// A file without a session still counts for its quota record until it is this old.
 constexpr std::uint64_t HARVEST_MAX_AGE_SECS = 301;
+/// Only the newest record counts, and that lies in one of the files written last.
+constexpr std::size_t HARVEST_MAX_FILES = 5;
 
 std::vector<Rollout*> find_all(RolloutStore& store, const std::vector<Path>& paths) {
   std::vector<Rollout*> rollouts;
@@ -24,26 +26,40 @@ std::vector<Rollout*> find_all(RolloutStore& store, const std::vector<Path>& pat
   return rollouts;
 }
 
-/// The terminals, and the MCP servers unless they are suppressed, without their launchers.
-std::vector<CodexCandidate> find_candidates(const ProcessSnapshot& snapshot, RolloutStore& store) {
-  std::vector<Pid> pids = snapshot.codex_pids(CodexRole::Terminal);
-  for (const Pid pid : snapshot.codex_pids(CodexRole::McpServer)) {
-    if (!snapshot.mcp_server_pids.contains(pid)) pids.push_back(pid);
+/// Claims what the terminal holds open, and gives its session's; null when there is none. It also
+/// holds the rollouts of its subagents, and for a moment the one that it has just left.
+Rollout* claim_held(const Terminal& terminal, RolloutStore& store) {
+  const auto rank = [](Rollout* rollout) {
+    return std::pair(rollout->head().source != "subagent", rollout->head().started_at_ms);
+  };
+  Rollout* own = nullptr;
+  for (Rollout* rollout : find_all(store, held_rollouts(terminal.pid))) {
+    if (std::exchange(rollout->claimed, true) || rollout->head().session_id.empty()) continue;
+    if (own == nullptr || rank(rollout) > rank(own)) own = rollout;
   }
-  const std::set<Pid> launchers = find_launchers(AgentCli::Codex, pids, snapshot.processes);
+  return own;
+}
 
-  std::vector<CodexCandidate> candidates;
-  for (const Pid pid : pids) {
-    if (launchers.contains(pid)) continue;
-    const ProcessInfo& process = snapshot.processes.at(pid);
-    candidates.push_back({.pid = pid,
-                          .exec_mode = has_word(process.command, "exec"),
-                          .resumes = has_word(process.command, "resume"),
-                          .started_at_ms = process.started_at_ms,
-                          .working_folder = platform::process_working_folder(pid),
-                          .held = find_all(store, held_rollouts(pid))});
-  }
-  return candidates;
+bool may_be_a_terminals(const RolloutState& head) {
+  return !head.session_id.empty() && !head.is_desktop() && head.source != "mcp" &&
+         head.source != "subagent";
+}
+
+RecordedSession summarize(const RolloutState& state, std::uint64_t modified_ms) {
+  return {.id = state.session_id,
+          .folder = state.cwd,
+          .begun_ms = state.started_at_ms,
+          .used_ms = modified_ms,
+          .written_ms = modified_ms,
+          .exec_mode = state.source == "exec"};
+}
+
+/// Whether a terminal that holds nothing could own the rollout, going by its first record.
+bool is_possible(Rollout& rollout, const std::vector<Terminal>& terminals) {
+  return std::ranges::any_of(terminals, [&](const Terminal& terminal) {
+    return terminal.held_id.empty() && rollout.modified_ms() >= terminal.started_at_ms &&
+           could_own(AgentCli::Codex, terminal, summarize(rollout.head(), rollout.modified_ms()));
+  });
 }
 
 }  // namespace
@@ -58,7 +74,32 @@ struct CodexCollector::Tick {
   /// The rollouts of the app-servers, and whose each is.
   std::vector<Rollout*> served;
   std::map<const Rollout*, Pid> servers;
+  /// Those of them that are open right now.
+  std::set<const Rollout*> open_in_server;
   std::vector<AgentSession> sessions;
+
+  /// Of the app-server that runs the rollout's turns, or that would; absent without any.
+  std::optional<std::uint64_t> daemon_started_at_ms(const Rollout& rollout) const {
+    std::optional<std::uint64_t> oldest;
+    const auto holder = servers.find(&rollout);
+    for (const Pid pid : find_codex_app_server_pids(snapshot)) {
+      if (holder != servers.end() && holder->second != pid) continue;
+      oldest = std::min(oldest.value_or(UINT64_MAX), snapshot.processes.at(pid).started_at_ms);
+    }
+    return oldest;
+  }
+
+  RecordedSession describe(Rollout& rollout) const {
+    const RolloutState& state = rollout.state();
+    const auto daemon_ms = daemon_started_at_ms(rollout);
+    RecordedSession session = summarize(state, rollout.modified_ms());
+    session.served = open_in_server.contains(&rollout);
+    session.turn_running =
+        state.has_open_turn() && !is_left_by_earlier_process(state, daemon_ms.value_or(0));
+    // A daemon writes on after the terminal has gone.
+    if (daemon_ms && state.task_started_ms != 0) session.used_ms = state.task_started_ms;
+    return session;
+  }
 };
 
 CodexCollector::CodexCollector(const platform::UserFolders& folders)
@@ -74,6 +115,7 @@ std::vector<AgentSession> CodexCollector::collect(const ProcessSnapshot& snapsho
     served_processes_.update(snapshot);
     find_rollouts(tick);
     add_cli_sessions(tick);
+    add_turns_without_terminal(tick);
     if (!find_codex_app_server_pids(snapshot).empty()) add_desktop_sessions(tick);
     harvest_quota(tick);
   }
@@ -101,6 +143,7 @@ void CodexCollector::find_rollouts(Tick& tick) {
   for (const Pid server : find_codex_app_server_pids(tick.snapshot)) {
     add_served(server, held_rollouts(server));
   }
+  tick.open_in_server = {tick.served.begin(), tick.served.end()};
   for (const auto& [server, paths] : tick.snapshot.app_server_rollouts) add_served(server, paths);
 
   for (const Path& path : tick.snapshot.mcp_rollout_paths) {
@@ -111,13 +154,77 @@ void CodexCollector::find_rollouts(Tick& tick) {
   }
 }
 
+std::vector<Rollout*> CodexCollector::find_remembered(const std::vector<Terminal>& terminals) {
+  std::erase_if(remembered_, [&](const auto& entry) {
+    const auto pair = pairs_.find(entry.first);
+    return (pair == pairs_.end() || pair->second.pid == 0) &&
+           std::ranges::count(terminals, entry.first, &Terminal::named_id) == 0;
+  });
+  for (const Terminal& terminal : terminals) {
+    const std::string& id = terminal.named_id;
+    if (id.empty() || !terminal.held_id.empty() || remembered_.contains(id)) continue;
+    remembered_[id] = find_rollout_of(sessions_dir_, id).value_or("");
+  }
+  std::vector<Path> paths;
+  paths.reserve(remembered_.size());
+  for (const auto& [id, path] : remembered_) paths.push_back(path);
+  return find_all(rollouts_, paths);
+}
+
 void CodexCollector::add_cli_sessions(Tick& tick) {
-  std::vector<CodexCandidate> candidates = find_candidates(tick.snapshot, rollouts_);
-  pair_rollouts(candidates, tick.today, tick.served, tick.snapshot.now);
-  for (const CodexCandidate& candidate : candidates) {
-    if (candidate.rollout == nullptr) continue;
-    add_session(tick, *candidate.rollout,
-                {.pid = candidate.pid, .cli_process = true, .exec_mode = candidate.exec_mode});
+  std::vector<Terminal> terminals = find_codex_terminals(tick.snapshot);
+  std::map<std::string, Rollout*> by_id;
+  for (Terminal& terminal : terminals) {
+    Rollout* held = claim_held(terminal, rollouts_);
+    if (held == nullptr || held->state().session_id.empty()) continue;
+    terminal.held_id = held->state().session_id;
+    by_id[terminal.held_id] = held;
+  }
+  const auto consider = [&](Rollout* rollout) {
+    if (rollout->claimed || !may_be_a_terminals(rollout->head())) return;
+    if (const std::string& id = rollout->state().session_id; !id.empty())
+      by_id.emplace(id, rollout);
+  };
+  std::ranges::for_each(find_remembered(terminals), consider);
+  std::ranges::for_each(tick.served, consider);
+  for (Rollout* rollout : tick.today) {
+    if (is_possible(*rollout, terminals)) consider(rollout);
+  }
+
+  std::vector<RecordedSession> sessions;
+  sessions.reserve(by_id.size());
+  for (const auto& [id, rollout] : by_id) sessions.push_back(tick.describe(*rollout));
+  pairs_ = pair_sessions(AgentCli::Codex, terminals, sessions, pairs_, tick.snapshot.now);
+  for (const RecordedSession& each : sessions) {
+    const SessionPair& pair = pairs_.at(each.id);
+    const auto terminal = std::ranges::find(terminals, pair.pid, &Terminal::pid);
+    if (terminal != terminals.end()) add_cli_session(tick, *by_id.at(each.id), *terminal, each);
+  }
+}
+
+void CodexCollector::add_cli_session(Tick& tick, Rollout& rollout, const Terminal& terminal,
+                                     const RecordedSession& recorded) {
+  remembered_[recorded.id] = rollout.path();
+  const auto daemon_ms =
+      terminal.held_id.empty() ? tick.daemon_started_at_ms(rollout) : std::nullopt;
+  AgentSession& session =
+      add_session(tick, rollout,
+                  {.pid = terminal.pid,
+                   .cli_process = true,
+                   .exec_mode = terminal.exec_mode,
+                   .runner_started_at_ms = daemon_ms.value_or(terminal.started_at_ms)});
+  session.pid_kind = pairs_.at(recorded.id).is_guess ? PidKind::Guess : PidKind::Own;
+  session.turn_in_daemon = recorded.served && recorded.turn_running;
+}
+
+void CodexCollector::add_turns_without_terminal(Tick& tick) {
+  for (Rollout* rollout : tick.served) {
+    if (rollout->claimed || !may_be_a_terminals(rollout->head())) continue;
+    // Editors have app-servers too.
+    const std::string& originator = rollout->head().originator;
+    if (!contains(originator, "tui") && !contains(originator, "cli")) continue;
+    if (tick.describe(*rollout).turn_running)
+      add_served_session(tick, *rollout).turn_in_daemon = true;
   }
 }
 
@@ -133,27 +240,38 @@ void CodexCollector::add_desktop_sessions(Tick& tick) {
 
   for (Rollout* rollout : found) {
     if (!is_younger_than(rollout->modified_ms(), DESKTOP_MAX_AGE_SECS, now)) break;
-    if (rollout->claimed || !rollout->state().is_desktop()) continue;
-    const auto server = tick.servers.find(rollout);
-    add_session(
-        tick, *rollout,
-        {.pid = server == tick.servers.end() ? std::nullopt : std::optional(server->second)});
+    if (!rollout->claimed && rollout->head().is_desktop() && !rollout->state().session_id.empty()) {
+      add_served_session(tick, *rollout);
+    }
   }
 }
 
-void CodexCollector::add_session(Tick& tick, Rollout& rollout, CodexProcessRef process) {
+AgentSession& CodexCollector::add_served_session(Tick& tick, Rollout& rollout) {
+  const auto server = tick.servers.find(&rollout);
+  CodexProcessRef process{.runner_started_at_ms = tick.daemon_started_at_ms(rollout).value_or(0)};
+  if (server != tick.servers.end()) process.pid = server->second;
+  AgentSession& session = add_session(tick, rollout, process);
+  session.pid_kind = PidKind::Daemon;
+  return session;
+}
+
+AgentSession& CodexCollector::add_session(Tick& tick, Rollout& rollout, CodexProcessRef process) {
   const RolloutState& state = rollout.state();
-  if (state.session_id.empty()) return;
   rollout.claimed = true;
   quota_.offer_rate_limits(state.rate_limits);
   process.served = served_processes_.of_session(state.session_id);
-  tick.sessions.push_back(build_codex_session(state, process, tick.snapshot));
-  tick.sessions.back().config_root = config_root_;
+  AgentSession& session =
+      tick.sessions.emplace_back(build_codex_session(state, process, tick.snapshot));
+  session.config_root = config_root_;
+  return session;
 }
 
 void CodexCollector::harvest_quota(const Tick& tick) {
-  for (Rollout* file : tick.plain_files) {
-    if (!is_younger_than(file->modified_ms(), HARVEST_MAX_AGE_SECS, tick.snapshot.now)) continue;
+  std::vector<Rollout*> files = tick.plain_files;
+  std::ranges::stable_sort(files, std::greater(), &Rollout::modified_ms);
+  files.resize(std::min(files.size(), HARVEST_MAX_FILES));
+  for (Rollout* file : files) {
+    if (!is_younger_than(file->modified_ms(), HARVEST_MAX_AGE_SECS, tick.snapshot.now)) break;
     if (!file->state().session_id.empty()) quota_.offer_rate_limits(file->state().rate_limits);
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "collector/background_scan.h"
@@ -9,6 +11,7 @@
 #include "collector/codex/served_processes.h"
 #include "collector/codex/session.h"
 #include "collector/collector.h"
+#include "collector/pairing.h"
 #include "platform/environment.h"
 
 namespace orvex {
@@ -28,14 +31,23 @@ class CodexCollector : public Collector {
   struct Tick;
 
   void find_rollouts(Tick& tick);
+  std::vector<Rollout*> find_remembered(const std::vector<Terminal>& terminals);
   void add_cli_sessions(Tick& tick);
+  void add_cli_session(Tick& tick, Rollout& rollout, const Terminal& terminal,
+                       const RecordedSession& recorded);
+  void add_turns_without_terminal(Tick& tick);
   void add_desktop_sessions(Tick& tick);
-  void add_session(Tick& tick, Rollout& rollout, CodexProcessRef process);
+  AgentSession& add_served_session(Tick& tick, Rollout& rollout);
+  AgentSession& add_session(Tick& tick, Rollout& rollout, CodexProcessRef process);
   void harvest_quota(const Tick& tick);
 
   Path sessions_dir_;
   std::string config_root_;
   RolloutStore rollouts_;
+  SessionPairs pairs_;
+  /// The rollouts of the sessions that are paired or named on a command line, which need not be
+  /// today's. By id; empty for one that was not found.
+  std::map<std::string, Path> remembered_;
   ServedProcesses served_processes_;
   CodexQuota quota_;
   /// Finds the recent rollouts of earlier days, in a tree that grows with every session.

@@ -44,19 +44,26 @@ std::optional<std::uint64_t> cached_tokens_fallback(json::Value usage) {
   return cached ? cached : usage["cache_read_input_tokens"].u64();
 }
 
-void apply_token_usage(RolloutState& state, json::Value info) {
-  if (const json::Value total = info["total_token_usage"]; total.is_object()) {
+void take_usage(RolloutState& state, json::Value total, json::Value last) {
+  if (total.is_object()) {
     state.cached_input_tokens = cached_tokens_fallback(total).value_or(0);
     state.uncached_input_tokens =
         saturating_sub(total["input_tokens"].u64().value_or(0), state.cached_input_tokens);
     state.output_tokens = total["output_tokens"].u64().value_or(0);
   }
-  if (const json::Value last = info["last_token_usage"]; last.is_object()) {
-    state.context_tokens = last["input_tokens"].u64().value_or(0);
-    if (state.token_history.size() < MAX_HISTORY) {
-      state.token_history.push_back(
-          saturating_add(state.context_tokens, last["output_tokens"].u64().value_or(0)));
-    }
+  if (last.is_object()) {
+    // After a compaction there was no request, and only the total tells the new size.
+    const std::uint64_t input = last["input_tokens"].u64().value_or(0);
+    state.context_tokens = input != 0 ? input : last["total_tokens"].u64().value_or(0);
+  }
+}
+
+void apply_token_count(RolloutState& state, json::Value info) {
+  const json::Value last = info["last_token_usage"];
+  take_usage(state, info["total_token_usage"], last);
+  if (last.is_object() && state.token_history.size() < MAX_HISTORY) {
+    state.token_history.push_back(saturating_add(last["input_tokens"].u64().value_or(0),
+                                                 last["output_tokens"].u64().value_or(0)));
   }
   take_context_window(state, info);
 }
@@ -98,6 +105,9 @@ void RolloutFold::apply(json::Value record) {
     apply_event(record, payload);
   } else if (type == "response_item") {
     apply_response_item(record, payload);
+  } else if (type == "token_usage_record") {
+    // Written at once, while "token_count" waits for the response's tools.
+    take_usage(state_, payload["thread_token_usage"], payload["usage"]);
   } else if (type == "turn_context") {
     apply_turn_context(state_, payload);
   } else if (type == "session_meta" && !is_fork_) {
@@ -116,7 +126,7 @@ void RolloutFold::end_pass() {
 void RolloutFold::apply_event(json::Value record, json::Value payload) {
   const std::string_view type = payload["type"].text();
   if (type == "token_count") {
-    apply_token_usage(state_, payload["info"]);
+    apply_token_count(state_, payload["info"]);
     const json::Value limits = payload["rate_limits"];
     if (is_codex_rate_limit(limits)) state_.rate_limits = read_rate_limits(record, limits);
   } else if (type == "item_completed") {
@@ -126,16 +136,16 @@ void RolloutFold::apply_event(json::Value record, json::Value payload) {
   } else if (type == "user_message") {
     apply_message(record, MessageForm::Event, ChatRole::User, payload["message"].text());
   } else if (type == "task_started") {
+    // What is still open was left by a process that died, at an unknown time.
+    calls_.close_all(0);
     state_.task_running = true;
+    state_.last_opened_ms = state_.task_started_ms = record_time_ms(record);
     take_context_window(state_, payload);
   } else if (type == "task_complete") {
-    state_.task_running = false;
     state_.task_complete = true;
-    end_prompt();
+    end_turn(record_time_ms(record));
   } else if (type == "turn_aborted") {
-    state_.task_running = false;
-    end_prompt();
-    calls_.close_all(record_time_ms(record));
+    end_turn(record_time_ms(record));
   } else if (const auto id = payload["call_id"].string(); id && type.ends_with("_end")) {
     calls_.close_pending_call(*id, record_time_ms(record));
   }
@@ -163,7 +173,7 @@ void RolloutFold::apply_message(json::Value record, MessageForm form, ChatRole r
     return end_prompt();
   }
   state_.turn_in_progress = true;
-  state_.prompt_pending_since_ms = record_time_ms(record);
+  state_.last_opened_ms = state_.prompt_pending_since_ms = record_time_ms(record);
   if (state_.first_prompt.empty()) state_.first_prompt = codex_first_prompt(text);
 }
 
@@ -187,16 +197,23 @@ void RolloutFold::apply_call(json::Value record, json::Value payload, std::strin
   end_prompt();
   const auto id = payload["call_id"].string();
   if (!id) return;
+  state_.last_opened_ms = record_time_ms(record);
   calls_.open({.id = std::string(*id),
                .name = std::string(*name),
                .input = std::string(input),
                .summarize = summarize,
-               .started_ms = record_time_ms(record)});
+               .started_ms = state_.last_opened_ms});
 }
 
 void RolloutFold::end_prompt() {
   state_.turn_in_progress = false;
   state_.prompt_pending_since_ms = 0;
+}
+
+void RolloutFold::end_turn(std::uint64_t time_ms) {
+  state_.task_running = false;
+  end_prompt();
+  calls_.close_all(time_ms);
 }
 
 }  // namespace orvex

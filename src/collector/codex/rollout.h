@@ -41,6 +41,10 @@ struct RolloutState {
   std::uint64_t prompt_pending_since_ms = 0;
   /// A turn has started and has neither completed nor been aborted.
   bool task_running = false;
+  /// When the newest turn started; 0 when none has.
+  std::uint64_t task_started_ms = 0;
+  /// When a turn, a prompt or a call was last begun.
+  std::uint64_t last_opened_ms = 0;
   /// Some turn has completed.
   bool task_complete = false;
   std::string first_prompt;
@@ -51,6 +55,7 @@ struct RolloutState {
   std::uint64_t pending_call_since_ms = 0;
   std::optional<RateLimitInfo> rate_limits;
 
+  bool has_open_turn() const { return task_running || turn_in_progress; }
   bool is_desktop() const { return originator == "Codex Desktop"; }
   bool operator==(const RolloutState&) const = default;
 };
@@ -79,6 +84,7 @@ class RolloutFold {
   void apply_call(json::Value record, json::Value payload, std::string_view input,
                   CallTracker::Summarize summarize);
   void end_prompt();
+  void end_turn(std::uint64_t time_ms);
 
   RolloutState state_;
   CallTracker calls_;

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -18,6 +19,14 @@ std::vector<Path> without_repeats(std::vector<Path> paths) {
   std::ranges::sort(paths);
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;
+}
+
+void for_each_rollout(const Path& folder, const std::function<void(const Path&)>& visit) {
+  for (const platform::FolderEntry& entry : platform::list_folder(folder)) {
+    const Path path = platform::join_path(folder, entry.name);
+    if (entry.kind == platform::FileKind::Folder) for_each_rollout(path, visit);
+    if (entry.kind == platform::FileKind::Regular && is_rollout_name(entry.name)) visit(path);
+  }
 }
 
 }  // namespace
@@ -53,19 +62,22 @@ std::vector<Path> scan_process_rollouts(Pid pid) {
   return without_repeats(std::move(paths));
 }
 
+std::optional<Path> find_rollout_of(const Path& folder, const std::string& session_id) {
+  const std::string ending = '-' + session_id + ".jsonl";
+  std::optional<Path> found;
+  for_each_rollout(folder, [&](const Path& path) {
+    if (path.ends_with(ending)) found = path;
+  });
+  return found;
+}
+
 std::vector<Path> scan_recent_rollouts(const Path& folder, std::uint64_t max_age_secs,
                                        const Now& now) {
   std::vector<Path> found;
-  for (const platform::FolderEntry& entry : platform::list_folder(folder)) {
-    const Path path = platform::join_path(folder, entry.name);
-    if (entry.kind == platform::FileKind::Folder) {
-      const std::vector<Path> deeper = scan_recent_rollouts(path, max_age_secs, now);
-      found.insert(found.end(), deeper.begin(), deeper.end());
-    } else if (entry.kind == platform::FileKind::Regular && is_rollout_name(entry.name)) {
-      const auto info = platform::file_info(path);
-      if (info && is_younger_than(info->mtime_ms(), max_age_secs, now)) found.push_back(path);
-    }
-  }
+  for_each_rollout(folder, [&](const Path& path) {
+    const auto info = platform::file_info(path);
+    if (info && is_younger_than(info->mtime_ms(), max_age_secs, now)) found.push_back(path);
+  });
   return found;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,9 @@ Path codex_today_dir(const Path& sessions_dir, const Now& now);
 std::vector<Path> held_rollouts(Pid pid);
 /// Those, and the ones in its working folder.
 std::vector<Path> scan_process_rollouts(Pid pid);
+
+/// The rollout of a session at any depth below a folder, by the id that ends its name.
+std::optional<Path> find_rollout_of(const Path& folder, const std::string& session_id);
 
 /// The rollouts younger than `max_age_secs` at any depth below a folder. Links are not followed.
 std::vector<Path> scan_recent_rollouts(const Path& folder, std::uint64_t max_age_secs,

@@ -9,6 +9,15 @@ const RolloutState& Rollout::state() {
   return file_.fold().state();
 }
 
+const RolloutState& Rollout::head() {
+  if (std::exchange(head_info_, info_) != info_) {
+    RolloutFold fold;
+    read_first_record(path_, [&](json::Value record) { fold.apply(record); });
+    head_ = fold.state();
+  }
+  return head_.session_id.empty() ? state() : head_;
+}
+
 Rollout* RolloutStore::find(const Path& path) {
   const auto info = platform::file_info(path);
   if (!info || info->kind != platform::FileKind::Regular) return nullptr;

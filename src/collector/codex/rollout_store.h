@@ -12,15 +12,15 @@ namespace orvex {
 /// One rollout file, read only once someone asks what it says.
 class Rollout {
  public:
+  const Path& path() const { return path_; }
   std::uint64_t modified_ms() const { return info_.mtime_ms(); }
   /// Its `session_id` is empty when the file cannot be read or is no rollout.
   const RolloutState& state();
+  /// What the first record says, which rules most files out at a fraction of the cost.
+  const RolloutState& head();
 
   /// Whether this tick has found whose the file is.
   bool claimed = false;
-  /// The terminal that it was last paired with, and when.
-  Pid terminal = 0;
-  std::uint64_t paired_at_ms = 0;
 
  private:
   friend class RolloutStore;
@@ -28,6 +28,9 @@ class Rollout {
   Path path_;
   platform::FileInfo info_;
   FollowedFile<RolloutFold> file_;
+  RolloutState head_;
+  /// Of the file that gave `head_`.
+  platform::FileInfo head_info_;
   bool found_ = false;
   bool read_ = false;
 };

@@ -1,5 +1,7 @@
 #include "collector/codex/session.h"
 
+#include <algorithm>
+
 #include "base/numbers.h"
 
 namespace orvex {
@@ -13,8 +15,7 @@ SessionStatus derive_status(const RolloutState& rollout, const CodexProcessRef& 
     return SessionStatus::Done;
   }
   if (has_busy_child || rollout.pending_call_since_ms != 0) return SessionStatus::Executing;
-  return rollout.turn_in_progress || rollout.task_running ? SessionStatus::Thinking
-                                                          : SessionStatus::Waiting;
+  return rollout.has_open_turn() ? SessionStatus::Thinking : SessionStatus::Waiting;
 }
 
 std::string_view task_text(const RolloutState& rollout, SessionStatus status) {
@@ -51,10 +52,18 @@ AgentSession session_from_rollout(const RolloutState& rollout) {
           .turn_count = rollout.turn_count};
 }
 
-}  // namespace
+RolloutState with_nothing_open(RolloutState rollout) {
+  rollout.task_running = rollout.turn_in_progress = false;
+  rollout.prompt_pending_since_ms = rollout.pending_call_since_ms = 0;
+  rollout.current_task.clear();
+  for (ToolCall& call : rollout.tool_calls) {
+    call.duration_ms = std::max<std::uint64_t>(call.duration_ms, 1);
+  }
+  return rollout;
+}
 
-AgentSession build_codex_session(const RolloutState& rollout, const CodexProcessRef& process,
-                                 const ProcessSnapshot& snapshot) {
+AgentSession build_session(const RolloutState& rollout, const CodexProcessRef& process,
+                           const ProcessSnapshot& snapshot) {
   AgentSession session = session_from_rollout(rollout);
   session.pid = process.pid.value_or(0);
 
@@ -68,6 +77,20 @@ AgentSession build_codex_session(const RolloutState& rollout, const CodexProcess
   session.status = derive_status(rollout, process, has_busy_descendant(family, snapshot));
   session.tasks.emplace_back(task_text(rollout, session.status));
   return session;
+}
+
+}  // namespace
+
+bool is_left_by_earlier_process(const RolloutState& rollout, std::uint64_t runner_started_at_ms) {
+  return rollout.last_opened_ms != 0 && rollout.last_opened_ms < runner_started_at_ms;
+}
+
+AgentSession build_codex_session(const RolloutState& rollout, const CodexProcessRef& process,
+                                 const ProcessSnapshot& snapshot) {
+  const bool has_open_work = rollout.has_open_turn() || !rollout.current_task.empty();
+  return has_open_work && is_left_by_earlier_process(rollout, process.runner_started_at_ms)
+             ? build_session(with_nothing_open(rollout), process, snapshot)
+             : build_session(rollout, process, snapshot);
 }
 
 }  // namespace orvex

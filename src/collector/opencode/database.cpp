@@ -1,7 +1,5 @@
 #include "collector/opencode/database.h"
 
-#include <algorithm>
-
 #include "base/hygiene.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -16,6 +14,14 @@ namespace {
 
 using platform::join_path;
 
+/// Chosen first, so that older sessions' messages are never read. In a database without the
+/// column "parent_id", the name falls back to the outer NULL.
+constexpr std::string_view RECENT_SESSIONS = R"(
+WITH recent AS (
+  SELECT s.* FROM (SELECT NULL AS parent_id), session s
+  WHERE s.id IN (SELECT id FROM session WHERE parent_id IS NULL OR parent_id = ''
+    ORDER BY time_updated DESC LIMIT 20)))";
+
 constexpr std::string_view SESSIONS_QUERY = R"(
 SELECT
   s.id, s.title, s.directory, s.version, s.time_created, s.time_updated,
@@ -24,34 +30,22 @@ SELECT
   COALESCE(SUM(json_extract(m.data, '$.tokens.input')), 0) as total_input,
   COALESCE(SUM(json_extract(m.data, '$.tokens.output')), 0) as total_output,
   COALESCE(SUM(json_extract(m.data, '$.tokens.cache.read')), 0) as total_cache_read,
-  COALESCE(SUM(json_extract(m.data, '$.tokens.cache.write')), 0) as total_cache_write
-FROM session s
+  COALESCE(SUM(json_extract(m.data, '$.tokens.cache.write')), 0) as total_cache_write,
+  (SELECT json_extract(data, '$.modelID') FROM message WHERE session_id = s.id
+    AND json_extract(data, '$.role') = 'assistant' ORDER BY time_created DESC LIMIT 1) as model,
+  (SELECT json_extract(data, '$.providerID') FROM message WHERE session_id = s.id
+    AND json_extract(data, '$.role') = 'assistant' ORDER BY time_created DESC LIMIT 1) as provider
+FROM recent s
 LEFT JOIN project p ON s.project_id = p.id
 LEFT JOIN message m ON m.session_id = s.id
   AND json_extract(m.data, '$.role') = 'assistant'
 GROUP BY s.id
-ORDER BY s.time_updated DESC
-LIMIT 20;)";
-
-constexpr std::string_view MODELS_QUERY = R"(
-SELECT
-  s.id,
-  COALESCE((SELECT json_extract(m2.data, '$.modelID')
-    FROM message m2 WHERE m2.session_id = s.id
-    AND json_extract(m2.data, '$.role') = 'assistant'
-    ORDER BY m2.time_created DESC LIMIT 1), '') as model,
-  COALESCE((SELECT json_extract(m2.data, '$.providerID')
-    FROM message m2 WHERE m2.session_id = s.id
-    AND json_extract(m2.data, '$.role') = 'assistant'
-    ORDER BY m2.time_created DESC LIMIT 1), '') as provider
-FROM session s
-ORDER BY s.time_updated DESC
-LIMIT 20;)";
+ORDER BY s.time_updated DESC;)";
 
 /// A reply's counts are all 0 until it is complete, and stay so when it is interrupted.
 constexpr std::string_view ACTIVITY_QUERY = R"(
 SELECT
-  s.id, s.parent_id,
+  s.id, s.title, s.time_updated,
   (SELECT CASE WHEN json_extract(data, '$.time') IS NOT NULL
       THEN json_extract(data, '$.time.completed') IS NULL END
     FROM message WHERE session_id = s.id
@@ -63,18 +57,25 @@ SELECT
     FROM message WHERE session_id = s.id
     AND json_extract(data, '$.role') = 'assistant' AND size > 0
     ORDER BY time_created DESC, id DESC LIMIT 1) as context_tokens
-FROM (SELECT id, parent_id FROM session ORDER BY time_updated DESC LIMIT 20) s;)";
+FROM recent s;)";
 
 /// The result's rows as an array held by `parser`; absent on failure.
 json::Value run_sqlite_query(const Path& db_path, std::string_view sql, json::Parser& parser) {
   // A relative path could read as an option or a URI.
   const Path file = platform::root_size(db_path) == 0 ? join_path(".", db_path) : db_path;
-  const auto shell = platform::run_child(
-      {.program = "sqlite3", .arguments = {"-readonly", "-json", file, std::string(sql)}});
+  // The user's ~/.sqliterc could print into the result, or change its form.
+  const auto shell =
+      platform::run_child({.program = "sqlite3",
+                           .arguments = {"-readonly", "-json", "-init", platform::null_device(),
+                                         file, std::string(RECENT_SESSIONS).append(sql)}});
   if (!shell || !shell->success) return {};
   const json::Value rows =
       parser.parse(trim(shell->out).empty() ? "[]" : to_valid_utf8(shell->out));
   return rows.is_array() ? rows : json::Value();
+}
+
+std::string title_of(json::Value row) {
+  return std::string(take_bytes(clean_text(row["title"].text()), 512));
 }
 
 OpenCodeRow parse_row(json::Value row) {
@@ -83,10 +84,12 @@ OpenCodeRow parse_row(json::Value row) {
   };
   const auto count = [&](std::string_view key) { return row[key].u64().value_or(0); };
   return {.id = clean_name(row["id"].text()),
-          .title = std::string(take_bytes(clean_text(row["title"].text()), 512)),
+          .title = title_of(row),
           .directory = text("directory", 4096),
           .version = text("version", 64),
           .project_name = clean_name(row["project_name"].text()),
+          .model = clean_name(row["model"].text()),
+          .provider = clean_name(row["provider"].text()),
           .time_created = count("time_created"),
           .time_updated = count("time_updated"),
           .turn_count = static_cast<std::uint32_t>(count("turn_count")),
@@ -125,21 +128,18 @@ std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path) 
   std::vector<OpenCodeRow> rows;
   for (const json::Value session : sessions.items()) rows.push_back(parse_row(session));
 
-  for (const json::Value entry : run_sqlite_query(db_path, MODELS_QUERY, parser).items()) {
-    const auto row = std::ranges::find(rows, clean_name(entry["id"].text()), &OpenCodeRow::id);
-    if (row == rows.end()) continue;
-    row->model = clean_name(entry["model"].text());
-    row->provider = clean_name(entry["provider"].text());
-  }
   return rows;
 }
 
-OpenCodeActivities read_opencode_activities(const Path& db_path) {
+std::optional<OpenCodeActivities> read_opencode_activities(const Path& db_path) {
   json::Parser parser;
+  const json::Value entries = run_sqlite_query(db_path, ACTIVITY_QUERY, parser);
+  if (!entries.exists()) return std::nullopt;
   OpenCodeActivities activities;
-  for (const json::Value entry : run_sqlite_query(db_path, ACTIVITY_QUERY, parser).items()) {
+  for (const json::Value entry : entries.items()) {
     OpenCodeActivity& activity = activities[clean_name(entry["id"].text())];
-    activity.is_subagent = !entry["parent_id"].text().empty();
+    activity.title = title_of(entry);
+    activity.time_updated = entry["time_updated"].u64().value_or(0);
     if (const auto open = entry["turn_open"].u64()) activity.turn_open = *open != 0;
     activity.context_tokens = entry["context_tokens"].u64();
   }

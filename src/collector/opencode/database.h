@@ -9,7 +9,7 @@
 #include "base/types.h"
 
 // OpenCode's database, read through the `sqlite3` shell. Each query covers the 20 sessions that
-// were updated last. Times are Unix milliseconds.
+// were updated last, subagents apart. Times are Unix milliseconds.
 namespace orvex {
 
 struct OpenCodeRow {
@@ -31,12 +31,11 @@ struct OpenCodeRow {
 
 /// Where a session stands, from its newest messages. What they do not tell is absent.
 struct OpenCodeActivity {
-  bool is_subagent = false;
+  std::string title;
+  std::uint64_t time_updated = 0;
   /// The newest message is a prompt, or a reply that is not complete.
   std::optional<bool> turn_open;
   std::optional<std::uint64_t> context_tokens;
-
-  bool operator==(const OpenCodeActivity&) const = default;
 };
 
 /// By session id.
@@ -47,10 +46,11 @@ Path find_opencode_database(const std::optional<Path>& profile);
 
 bool can_start_sqlite();
 
-/// Most recently updated first; nothing when the query fails. Costly: it reads every message.
+/// Most recently updated first; nothing when the query fails. Costly: it reads all their
+/// messages.
 std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path);
 
-/// Empty when the query fails. Cheap: it reads a few messages of each session.
-OpenCodeActivities read_opencode_activities(const Path& db_path);
+/// Nothing when the query fails. Cheap: it reads a few messages of each session.
+std::optional<OpenCodeActivities> read_opencode_activities(const Path& db_path);
 
 }  // namespace orvex

@@ -6,6 +6,7 @@
 
 #include "base/hygiene.h"
 #include "collector/opencode/sessions.h"
+#include "collector/terminals.h"
 #include "platform/path.h"
 
 namespace orvex {
@@ -23,14 +24,14 @@ OpenCodeCollector::OpenCodeCollector(const std::optional<Path>& profile)
 }
 
 std::vector<AgentSession> OpenCodeCollector::collect(const ProcessSnapshot& snapshot) {
-  std::vector<OpenCodeProcess> processes = find_opencode_processes(snapshot);
-  if (!check_database() || !ensure_sqlite() || processes.empty()) {
+  const std::vector<Terminal> terminals = find_opencode_terminals(snapshot);
+  if (!check_database() || !ensure_sqlite() || terminals.empty()) {
     reading_.reset();
     return {};
   }
   const Reading& reading = refresh_rows(snapshot);
-  std::vector<AgentSession> sessions =
-      collect_opencode_sessions(reading.rows, reading.activities, std::move(processes), snapshot);
+  std::vector<AgentSession> sessions = collect_opencode_sessions(
+      reading.rows.answer, reading.activities.answer, terminals, pairs_, snapshot);
   for (AgentSession& session : sessions) session.config_root = config_root_;
   return sessions;
 }
@@ -59,19 +60,26 @@ const OpenCodeCollector::Reading& OpenCodeCollector::refresh_rows(const ProcessS
   const bool is_first = !reading_;
   Reading& reading = reading_ ? *reading_ : reading_.emplace();
   const Files files = {platform::file_info(db_path_), platform::file_info(db_path_ + "-wal")};
-  if (reading.files == files) return reading;
-
-  // The costly queries wait for a full tick, unless the cheap one shows that a session moved on.
-  OpenCodeActivities activities = read_opencode_activities(db_path_);
-  if (!is_first && !snapshot.full_tick && activities == reading.activities) return reading;
-  auto rows = read_opencode_rows(db_path_);
-  if (!rows) return reading;
-
   const bool settled = std::ranges::all_of(files, [&](const auto& file) {
     return !file || file->mtime_ms() + SETTLING_MS <= snapshot.now.unix_ms;
   });
-  reading = {std::move(*rows), std::move(activities),
-             settled ? std::optional(files) : std::nullopt};
+  const auto renew = [&](auto& query, auto read) {
+    if (reading.failed || query.files == files) return;
+    auto answer = read(db_path_);
+    reading.failed = !answer;
+    if (answer) query = {std::move(*answer), settled ? std::optional(files) : std::nullopt};
+  };
+  const auto is_listed = [&](const auto& activity) {
+    return std::ranges::count(reading.rows.answer, activity.first, &OpenCodeRow::id) > 0;
+  };
+
+  if (snapshot.full_tick) reading.failed = false;
+  renew(reading.activities, read_opencode_activities);
+  // The costly query waits for a full tick, unless the cheap one shows a new session.
+  if (is_first || snapshot.full_tick ||
+      !std::ranges::all_of(reading.activities.answer, is_listed)) {
+    renew(reading.rows, read_opencode_rows);
+  }
   return reading;
 }
 

@@ -5,6 +5,7 @@
 
 #include "collector/collector.h"
 #include "collector/opencode/database.h"
+#include "collector/pairing.h"
 #include "platform/files.h"
 
 namespace orvex {
@@ -22,11 +23,18 @@ class OpenCodeCollector : public Collector {
   /// The database and its write-ahead log, one of which every commit changes.
   using Files = std::array<std::optional<platform::FileInfo>, 2>;
 
-  struct Reading {
-    std::vector<OpenCodeRow> rows;
-    OpenCodeActivities activities;
-    /// While the files are like this, the reading is current.
+  template <class Answer>
+  struct Query {
+    Answer answer;
+    /// While the files are like this, the answer is current.
     std::optional<Files> files;
+  };
+
+  struct Reading {
+    Query<std::vector<OpenCodeRow>> rows;
+    Query<OpenCodeActivities> activities;
+    /// Nothing more is asked until the next full tick.
+    bool failed = false;
   };
 
   bool check_database() const;
@@ -38,6 +46,7 @@ class OpenCodeCollector : public Collector {
   SqliteAvailability sqlite_ = SqliteAvailability::Unprobed;
   /// Absent while there is nothing to read or nobody to read it for.
   std::optional<Reading> reading_;
+  SessionPairs pairs_;
 };
 
 }  // namespace orvex

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -54,6 +56,14 @@ std::optional<FileInfo> file_info(const Path& path) { return stat_path(path, 0);
 
 std::optional<FileInfo> entry_info(const Path& path) {
   return stat_path(path, AT_SYMLINK_NOFOLLOW);
+}
+
+Path null_device() { return "/dev/null"; }
+
+std::optional<Path> real_folder(const Path& path) {
+  std::array<char, PATH_MAX> real;
+  if (!is_folder(path) || ::realpath(path.c_str(), real.data()) == nullptr) return std::nullopt;
+  return real.data();
 }
 
 std::vector<FolderEntry> list_folder(const Path& folder) {

@@ -65,10 +65,16 @@ std::uint64_t boot_time_ms() {
   return saturating_sub(now_ns, read_ns(CLOCK_BOOTTIME).value_or(0)) / 1'000'000;
 }
 
-std::string read_command(Pid pid, std::string_view name) {
+/// Separated by NULs.
+std::string read_arguments(Pid pid) {
   std::string line = read_proc_file(proc_path(pid, "cmdline")).value_or("");
   // A program that sets its own title pads what is left of its arguments with NULs.
   line.erase(line.find_last_not_of('\0') + 1);
+  return line;
+}
+
+std::string read_command(Pid pid, std::string_view name) {
+  std::string line = read_arguments(pid);
   std::ranges::replace(line, '\0', ' ');
   return to_valid_utf8(line.empty() ? name : line);
 }
@@ -165,7 +171,19 @@ std::vector<ProcessRecord> ProcessReader::read() {
 
 Pid own_pid() { return ::getpid(); }
 
+// The owner of the process's folder would not do: for one that forbids inspection it is root.
+bool is_another_users_process(Pid pid) {
+  const std::string status = read_proc_file(proc_path(pid, "status")).value_or("");
+  return !status.empty() && !contains(status, "\nUid:\t" + std::to_string(::getuid()) + '\t');
+}
+
 std::optional<Path> process_working_folder(Pid pid) { return read_link(proc_path(pid, "cwd")); }
+
+std::vector<std::string> process_arguments(Pid pid) {
+  const std::string line = read_arguments(pid);
+  const std::vector<std::string_view> words = split(line, '\0');
+  return {words.begin(), words.end()};
+}
 
 std::optional<std::string> process_env_var(Pid pid, std::string_view name) {
   const std::string variables = read_proc_file(proc_path(pid, "environ")).value_or("");

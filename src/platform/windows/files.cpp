@@ -45,6 +45,12 @@ std::optional<FileInfo> entry_info(const Path& path) {
       open_shared(native_path(path), FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT));
 }
 
+Path null_device() { return "NUL"; }
+
+std::optional<Path> real_folder(const Path& path) {
+  return is_folder(path) ? std::optional(narrow(native_path(path))) : std::nullopt;
+}
+
 std::vector<FolderEntry> list_folder(const Path& folder) {
   std::vector<FolderEntry> entries;
   if (folder.empty()) return entries;

@@ -83,6 +83,20 @@ std::optional<std::wstring> ask_for_command_line(const Handle& process) {
   return std::wstring(line->Buffer, line->Buffer + line->Length / sizeof(wchar_t));
 }
 
+/// The bytes of the user's security identifier; empty when it may not be asked for.
+std::string user_of(HANDLE process) {
+  HANDLE opened = nullptr;
+  if (!::OpenProcessToken(process, TOKEN_QUERY, &opened)) return {};
+  const Handle token = own(opened);
+  struct {
+    TOKEN_USER user;
+    char identifier[SECURITY_MAX_SID_SIZE];
+  } answer{};
+  DWORD size = 0;
+  if (!::GetTokenInformation(opened, TokenUser, &answer, sizeof answer, &size)) return {};
+  return {static_cast<const char*>(answer.user.User.Sid), ::GetLengthSid(answer.user.User.Sid)};
+}
+
 }  // namespace
 
 std::string process_command(Pid pid) {
@@ -125,6 +139,14 @@ std::optional<std::string> process_env_var(Pid pid, std::string_view name) {
     }
   }
   return std::nullopt;
+}
+
+std::vector<std::string> process_arguments(Pid /*pid*/) { return {}; }
+
+bool is_another_users_process(Pid pid) {
+  const Handle process = own(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  return user_of(raw(process)) != user_of(::GetCurrentProcess());
 }
 
 std::vector<Path> process_open_files(Pid /*pid*/) { return {}; }

@@ -54,7 +54,10 @@ TEST_F(CodexCollectorTest, OnlyATerminalIsASessionAndAPromptDoesNotDisguiseIt) {
   write("05/rollout-b.jsonl", meta_record({.id = "spare"}), 1000);
   const auto sessions = collector.collect(
       snapshot_of({{.command = "node /bin/codex.js", .pid = PID},
-                   {.command = "codex execute grep", .mem_kb = 3000, .pid = PID + 1, .ppid = PID},
+                   {.command = "codex -m exec why grep the app-server",
+                    .mem_kb = 3000,
+                    .pid = PID + 1,
+                    .ppid = PID},
                    {.command = "codex app-server", .pid = PID + 2, .ppid = PID + 1},
                    {.command = "helper", .pid = PID + 3, .ppid = PID + 2},
                    {.command = "grep codex", .pid = PID + 4}}));
@@ -65,6 +68,29 @@ TEST_F(CodexCollectorTest, OnlyATerminalIsASessionAndAPromptDoesNotDisguiseIt) {
   EXPECT_EQ(sessions[0].mem_mb, 2U);
   EXPECT_EQ(sessions[0].config_root, "~/.codex");
   EXPECT_THAT(sessions[0].children, IsEmpty());
+}
+
+TEST_F(CodexCollectorTest, OtherKindsOfRolloutAreRuledOutByTheirFirstRecord) {
+  // Read on, each would pass for a terminal's.
+  const std::string rest = meta_record({.more = R"(,"source":"cli")"});
+  write("05/rollout-desktop.jsonl", desktop("desktop") + rest, 1'800'000);
+  int number = 0;
+  for (const std::string source : {R"("mcp")", R"("exec")", R"({"subagent":"review"})"}) {
+    write("05/rollout-" + std::to_string(++number) + ".jsonl",
+          meta_record({.more = R"(,"source":)" + source}) + rest);
+  }
+  EXPECT_THAT(pids(snapshot_of({{.command = "codex", .pid = PID}})), IsEmpty());
+}
+
+TEST_F(CodexCollectorTest, AnEarlierDaysSessionIsFoundByItsIdOrKeptPastMidnight) {
+  write("01/rollout-2026-old.jsonl", meta_record({.id = "old"}));
+  write("05/rollout-a.jsonl", meta_record({}));
+  const std::vector<ProcessInfo> terminals = {{.command = "codex resume old", .pid = PID},
+                                              {.command = "codex fork old", .pid = PID + 1}};
+  for (const Now now : {NOON, Now{.unix_ms = NOON.unix_ms + 86'400'000}}) {
+    EXPECT_THAT(pids(snapshot_of(terminals, now)),
+                ElementsAre(Pair("old", PID), Pair("thread-1", PID + 1)));
+  }
 }
 
 TEST_F(CodexCollectorTest, TodayIsTheLocalDate) {

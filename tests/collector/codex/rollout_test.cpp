@@ -57,6 +57,17 @@ TEST(Rollout, TheSessionTakesIdentityAndTheLastTotals) {
   EXPECT_EQ(session.context_percent, 25.0);
 }
 
+TEST(Rollout, TokensAreKnownDuringTheFirstToolAndAfterACompaction) {
+  const std::string during_tool =
+      rollout_record("token_usage_record", 0,
+                     R"("usage":{"input_tokens":500},"thread_token_usage":{"input_tokens":900})");
+  EXPECT_EQ(parse(during_tool).uncached_input_tokens, 900U);
+  EXPECT_EQ(parse(during_tool).context_tokens, 500U);
+  const std::string compacted = event_record(
+      "token_count", 0, R"(,"info":{"last_token_usage":{"input_tokens":0,"total_tokens":70}})");
+  EXPECT_EQ(parse(during_tool + compacted).context_tokens, 70U);
+}
+
 TEST(Rollout, ALaterIdentityWinsUnlessItIsAForksCopyOfItsParent) {
   const std::string later = meta_record({.id = "later"});
   EXPECT_EQ(parse(meta_record({}) + later).session_id, "later");
@@ -103,7 +114,7 @@ TEST(Rollout, CallsAreTimedUntilTheirCommandEnds) {
   const ToolCall polled{"write_stdin", "7", 1000};
   EXPECT_THAT(state.tool_calls, ElementsAre(ToolCall{"exec_command", "serve", 5000}, polled, polled,
                                             ToolCall{"exec", "run()", 2000},
-                                            ToolCall{"shell", "", 3000}, ToolCall{"plan", "", 0}));
+                                            ToolCall{"shell", "", 3000}, ToolCall{"plan", "", 1}));
   EXPECT_EQ(state.current_task, "");
 }
 
@@ -145,6 +156,7 @@ TEST(CodexStatus, FollowsTheTurnTheCallsAndTheProcess) {
       snapshot_of({{.pid = 10}, {.pid = 20}, {.cpu_percent = 6, .pid = 21, .ppid = 20}});
   const CodexProcessRef idle{.pid = 10, .cli_process = true};
   const CodexProcessRef exec{.pid = 10, .cli_process = true, .exec_mode = true};
+  const CodexProcessRef resumed{.pid = 10, .runner_started_at_ms = NOON.unix_ms + 5000};
   const std::string started = event_record("task_started");
   const std::string complete = event_record("task_complete");
   const std::string ask = message_record("user_message", "go");
@@ -159,6 +171,10 @@ TEST(CodexStatus, FollowsTheTurnTheCallsAndTheProcess) {
       {RUNNING_COMMAND, idle, Executing, "exec_command serve"},
       {started + RUNNING_COMMAND + ask + event_record("turn_aborted"), idle, Waiting,
        "waiting for input"},
+      {started + RUNNING_COMMAND + complete, idle, Waiting, "waiting for input"},
+      {started + RUNNING_COMMAND, resumed, Waiting, "waiting for input"},
+      {started + RUNNING_COMMAND + event_record("task_started", 9), resumed, Thinking,
+       "thinking..."},
       {started + complete, exec, Done, "finished"},
       {complete + started, exec, Thinking, "thinking..."},
       {"", {.pid = 20, .cli_process = true}, Executing, "thinking..."},

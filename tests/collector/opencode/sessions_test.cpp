@@ -2,57 +2,39 @@
 
 #include <gmock/gmock.h>
 
+#include "collector/terminals.h"
 #include "support/processes.h"
 
 namespace orvex::test {
 namespace {
 
-using testing::Pair;
-using testing::UnorderedElementsAre;
-
 constexpr Pid PID = 5'000'001;
 
-/// Session ids with their pids, for processes that work in these folders.
-std::map<std::string, Pid> pairs(const std::vector<OpenCodeRow>& rows,
-                                 const std::vector<ProcessInfo>& table,
-                                 const std::vector<Path>& folders) {
-  const ProcessSnapshot snapshot = snapshot_of(table);
-  std::vector<OpenCodeProcess> processes = find_opencode_processes(snapshot);
-  for (OpenCodeProcess& process : processes) {
-    process.working_folder = folders.at(process.info->pid - PID);
-  }
-  std::map<std::string, Pid> found;
-  for (const AgentSession& session : collect_opencode_sessions(rows, {}, processes, snapshot)) {
-    found[session.session_id] = session.pid;
-  }
-  return found;
+std::vector<AgentSession> collect(const OpenCodeRow& row, const OpenCodeActivity& activity,
+                                  const ProcessSnapshot& snapshot) {
+  SessionPairs pairs;
+  return collect_opencode_sessions({row}, {{row.id, activity}}, find_opencode_terminals(snapshot),
+                                   pairs, snapshot);
 }
 
-TEST(OpenCodeSessions, TheNewestRowOfAFolderGetsTheProcessThatWorksThere) {
-  const std::vector<OpenCodeRow> rows = {{.id = "root", .directory = "/"},
-                                         {.id = "new", .directory = R"(C:\Work\)"},
-                                         {.id = "old", .directory = R"(C:\Work\)"},
-                                         {.id = "named", .directory = "/srv/wiki"},
-                                         {.id = "searched", .directory = "/srv/blog"}};
-  EXPECT_THAT(pairs(rows,
-                    {{.command = "node /bin/opencode", .pid = PID},
-                     {.command = "/lib/.opencode", .pid = PID + 1, .ppid = PID},
-                     {.command = "opencode /srv/wiki", .pid = PID + 2},
-                     {.command = "grep opencode", .pid = PID + 3}},
-                    {"c:/work", "c:/work", "/", "/srv/blog"}),
-              UnorderedElementsAre(Pair("new", PID + 1), Pair("named", PID + 2)));
+TEST(OpenCodeSessions, NeitherALauncherNorALanguageServerIsATerminal) {
+  const auto terminals = find_opencode_terminals(
+      snapshot_of({{.command = "node /bin/opencode -c", .pid = PID},
+                   {.command = "/lib/.opencode --session=a", .pid = PID + 1, .ppid = PID},
+                   {.command = "/lib/.opencode x server", .pid = PID + 2, .ppid = PID + 1},
+                   {.command = "opencode -s a --fork", .pid = PID + 3},
+                   {.command = "grep opencode", .pid = PID + 4}}));
+  ASSERT_EQ(terminals.size(), 2U);
+  EXPECT_EQ(std::pair(terminals[0].pid, terminals[0].named_id),
+            std::pair(PID + 1, std::string("a")));
+  EXPECT_EQ(terminals[1].named_id, "");
 }
 
-TEST(OpenCodeSessions, SessionsInOneFolderDoNotSwapProcessesAsTheyAreUpdated) {
-  std::vector<OpenCodeRow> rows = {{.id = "a", .directory = "/w", .time_created = 1},
-                                   {.id = "b", .directory = "/w", .time_created = 2}};
-  for (int round = 0; round < 2; ++round, std::swap(rows[0], rows[1])) {
-    EXPECT_THAT(pairs(rows,
-                      {{.command = "opencode", .pid = PID, .started_at_ms = 9},
-                       {.command = "opencode", .pid = PID + 1, .started_at_ms = 8}},
-                      {"/w", "/w"}),
-                UnorderedElementsAre(Pair("a", PID + 1), Pair("b", PID)));
-  }
+TEST(OpenCodeSessions, ThePlaceholderIsNoTitle) {
+  const ProcessSnapshot snapshot = snapshot_of({{.command = "opencode /w", .pid = PID}});
+  const OpenCodeRow row{"a", "New session - 2026-03-05T12:00:00.000Z", "/w"};
+  EXPECT_EQ(collect(row, {row.title}, snapshot).at(0).first_prompt, "");
+  EXPECT_EQ(collect(row, {"Fix it"}, snapshot).at(0).first_prompt, "Fix it");
 }
 
 TEST(OpenCodeSessions, TheNewestMessageDecidesTheStatusWhereItIsKnown) {
@@ -64,15 +46,15 @@ TEST(OpenCodeSessions, TheNewestMessageDecidesTheStatusWhereItIsKnown) {
   };
   const std::vector<Case> cases = {
       {true, 50'000, 0, 0, true},  {false, 0, 9, 0, false},    {false, 0, 0, 9, true},
-      {true, 99'000, 0, 0, false},  // left open before this process started
+      {true, 61'000, 0, 0, false},  // left open before this process started
       {{}, 10'000, 0, 0, true},    {{}, 40'000, 1.5, 0, true}, {{}, 40'000, 0.5, 0, false}};
   for (const Case& each : cases) {
     const ProcessSnapshot snapshot =
         snapshot_of({{"opencode /w", 0, each.own_cpu, PID, 1, NOON.unix_ms - 60'000},
                      {"make", 0, each.child_cpu, PID + 1, PID}});
-    const auto sessions = collect_opencode_sessions(
-        {{.id = "a", .directory = "/w", .time_updated = NOON.unix_ms - each.updated_ms_ago}},
-        {{"a", {.turn_open = each.turn_open}}}, find_opencode_processes(snapshot), snapshot);
+    const auto sessions =
+        collect({.id = "a", .directory = "/w", .time_updated = NOON.unix_ms - each.updated_ms_ago},
+                {.turn_open = each.turn_open}, snapshot);
     EXPECT_EQ(sessions.at(0).status == SessionStatus::Thinking, each.thinking) << &each - &cases[0];
   }
 }

@@ -1,0 +1,236 @@
+#include "collector/pairing.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "base/text.h"
+
+namespace orvex {
+namespace {
+
+using Session = RecordedSession;
+
+/// Agents record a path with either separator, and one of Windows in either case.
+std::string folder_key(std::string_view path) {
+  std::string key = replace_all(path, "\\", "/");
+  key.erase(key.find_last_not_of('/') + 1);
+  return path.starts_with('/') ? key : ascii_lower(key);
+}
+
+bool is_in_folder(AgentCli agent, const Terminal& terminal, const Session& session) {
+  if (agent == AgentCli::OpenCode && session.folder.size() <= 1) return false;
+  if (terminal.folder) return folder_key(*terminal.folder) == folder_key(session.folder);
+  return agent == AgentCli::Codex || contains(terminal.command, session.folder);
+}
+
+/// It was running when the session began, or was started for an earlier one.
+bool is_likely_origin(const Terminal& terminal, const Session& session) {
+  return terminal.resumes || terminal.started_at_ms <= session.begun_ms;
+}
+
+enum class Evidence : std::uint8_t { None, Held, Named, Kept, Began, TookUp, LastResort };
+
+/// A terminal, and the session that it has been given so far.
+struct Seat {
+  const Terminal* terminal;
+  const Session* session = nullptr;
+  Evidence evidence = Evidence::None;
+
+  bool is_named() const {
+    return evidence == Evidence::Held || (session != nullptr && session->id == terminal->named_id);
+  }
+
+  /// The daemon has let go of its session, and serves that one.
+  bool was_dropped_for(const Session& other) const {
+    return session != nullptr && !session->served && other.served;
+  }
+
+  /// Whether it has no session, or seems to have moved on from it to that one.
+  bool is_open_to(const Session& other) const {
+    if (session == nullptr) return true;
+    if (evidence == Evidence::Held) return false;
+    if (evidence == Evidence::Named) return was_dropped_for(other);
+    const auto standing = [&](const Session& each) {
+      return std::tuple(each.served, each.served && is_likely_origin(*terminal, each),
+                        each.turn_running);
+    };
+    if (standing(other) != standing(*session)) return standing(other) > standing(*session);
+    // A turn that the daemon does not vouch for may be one that a kill left open.
+    return !(session->turn_running && session->served) && session->written_ms < other.used_ms;
+  }
+
+  /// Of the seats that are open to a session, the one with the highest claim gets it.
+  auto claim_to(const Session& other) const {
+    const bool is_empty = session == nullptr;
+    const std::uint64_t last_active_ms = is_empty ? terminal->started_at_ms : session->written_ms;
+    return std::tuple(terminal->folder.has_value(), is_likely_origin(*terminal, other),
+                      was_dropped_for(other), is_empty, last_active_ms < other.begun_ms,
+                      last_active_ms);
+  }
+};
+
+class Pairing {
+ public:
+  Pairing(AgentCli agent, const std::vector<Terminal>& terminals,
+          const std::vector<Session>& sessions, const SessionPairs& previous)
+      : agent_(agent), previous_(previous) {
+    for (const Terminal& terminal : terminals) seats_.push_back({&terminal});
+    for (const Session& session : sessions) sessions_.push_back(&session);
+    std::ranges::stable_sort(seats_, {}, [](const Seat& s) { return s.terminal->started_at_ms; });
+    std::ranges::stable_sort(sessions_, {}, &Session::begun_ms);
+  }
+
+  SessionPairs run(const Now& now) {
+    for (Seat& seat : seats_) give(seat, find(seat.terminal->held_id), Evidence::Held);
+    for (Seat& seat : seats_) {
+      if (kept_by(seat) == nullptr) give(seat, find(seat.terminal->named_id), Evidence::Named);
+    }
+    for (Seat& seat : seats_) give(seat, kept_by(seat), Evidence::Kept);
+    for (const Session* session : sessions_) offer(*session);
+    for (Seat& seat : seats_) give(seat, last_resort(*seat.terminal), Evidence::LastResort);
+    put_in_order_of_starting(Evidence::Began);
+    put_in_order_of_starting(Evidence::LastResort);
+    return result(now);
+  }
+
+ private:
+  const Session* find(const std::string& id) const {
+    const auto found = std::ranges::find(sessions_, id, &Session::id);
+    return found == sessions_.end() ? nullptr : *found;
+  }
+
+  SessionPair before(const Session& session) const {
+    const auto found = previous_.find(session.id);
+    return found == previous_.end() ? SessionPair{} : found->second;
+  }
+
+  bool is_free(const Session* session) const {
+    return std::ranges::count(seats_, session, &Seat::session) == 0;
+  }
+
+  /// Does nothing unless both are free.
+  void give(Seat& seat, const Session* session, Evidence evidence) {
+    if (seat.session == nullptr && session != nullptr && is_free(session)) {
+      seat = {seat.terminal, session, evidence};
+    }
+  }
+
+  const Session* kept_by(const Seat& seat) const {
+    const auto found = std::ranges::find_if(previous_, [&](const auto& entry) {
+      const SessionPair& pair = entry.second;
+      return pair.is_kept && pair.pid == seat.terminal->pid &&
+             pair.pid_started_at_ms == seat.terminal->started_at_ms;
+    });
+    return found == previous_.end() ? nullptr : find(found->first);
+  }
+
+  /// Only new use moves a session, so that of a terminal seen to end goes to no idle neighbour.
+  void offer(const Session& session) {
+    const SessionPair old = before(session);
+    if (old.is_kept || !is_free(&session)) return;
+    const bool in_new_use = !previous_.contains(session.id) || session.used_ms > old.used_ms;
+    Seat* best = nullptr;
+    for (Seat& seat : seats_) {
+      if (!in_new_use && !seat.was_dropped_for(session)) continue;
+      if (!could_own(agent_, *seat.terminal, session) || !seat.is_open_to(session)) continue;
+      if (best == nullptr || seat.claim_to(session) >= best->claim_to(session)) best = &seat;
+    }
+    if (best == nullptr) return;
+    const bool began = !best->session && best->terminal->started_at_ms <= session.begun_ms;
+    *best = {best->terminal, &session, began ? Evidence::Began : Evidence::TookUp};
+  }
+
+  /// A session shows no sign of a terminal that has only opened it, except in the Codex daemon.
+  const Session* last_resort(const Terminal& terminal) const {
+    const Session* newest = nullptr;
+    for (const Session* session : sessions_) {
+      const SessionPair old = before(*session);
+      const bool was_a_neighbours =
+          old.pid != terminal.pid && old.paired_at_ms >= terminal.started_at_ms;
+      const bool may_be_open = agent_ == AgentCli::Codex ? terminal.resumes && session->served
+                                                         : terminal.resumes || !was_a_neighbours;
+      if (!may_be_open || !is_free(session) || !is_in_folder(agent_, terminal, *session)) continue;
+      if (newest == nullptr || session->written_ms > newest->written_ms) newest = session;
+    }
+    return newest;
+  }
+
+  /// Where the evidence fits either way, this order does not depend on who wrote last.
+  void put_in_order_of_starting(Evidence evidence) {
+    for (auto earlier = seats_.begin(); earlier != seats_.end(); ++earlier) {
+      for (auto later = earlier + 1; later != seats_.end(); ++later) {
+        if (earlier->evidence != evidence || later->evidence != evidence) continue;
+        if (earlier->session->folder != later->session->folder) continue;
+        if (earlier->terminal->resumes != later->terminal->resumes) continue;
+        if (earlier->session->begun_ms > later->session->begun_ms) {
+          std::swap(earlier->session, later->session);
+        }
+      }
+    }
+  }
+
+  /// The session could as well be another terminal's.
+  bool has_rival(const Seat& seat) const {
+    return std::ranges::any_of(seats_, [&](const Seat& other) {
+      return &other != &seat && !other.is_named() &&
+             is_in_folder(agent_, *other.terminal, *seat.session);
+    });
+  }
+
+  /// The daemon serves a further session that could be this terminal's, of unknown past.
+  bool has_alternative(const Seat& seat) const {
+    return std::ranges::any_of(sessions_, [&](const Session* other) {
+      return other->served && is_free(other) && before(*other).paired_at_ms == 0 &&
+             could_own(agent_, *seat.terminal, *other);
+    });
+  }
+
+  SessionPair pair_of(const Seat& seat, const Now& now) const {
+    const SessionPair old = before(*seat.session);
+    const bool rival = has_rival(seat);
+    const bool unused = old.used_ms == seat.session->used_ms;
+    const bool had_rival =
+        seat.evidence == Evidence::Kept ? old.had_rival && (unused || rival) : rival;
+    return {.pid = seat.terminal->pid,
+            .pid_started_at_ms = seat.terminal->started_at_ms,
+            .is_guess = !seat.is_named() && (rival || had_rival || has_alternative(seat)),
+            .had_rival = had_rival,
+            .is_kept = seat.evidence != Evidence::LastResort,
+            .paired_at_ms = now.unix_ms,
+            .used_ms = seat.session->used_ms};
+  }
+
+  SessionPairs result(const Now& now) const {
+    SessionPairs pairs;
+    for (const Session* session : sessions_) {
+      pairs[session->id] = {.paired_at_ms = before(*session).paired_at_ms,
+                            .used_ms = session->used_ms};
+    }
+    for (const Seat& seat : seats_) {
+      if (seat.session != nullptr) pairs[seat.session->id] = pair_of(seat, now);
+    }
+    return pairs;
+  }
+
+  AgentCli agent_;
+  const SessionPairs& previous_;
+  /// Both oldest first.
+  std::vector<Seat> seats_;
+  std::vector<const Session*> sessions_;
+};
+
+}  // namespace
+
+bool could_own(AgentCli agent, const Terminal& terminal, const RecordedSession& session) {
+  return session.used_ms >= terminal.started_at_ms && (terminal.exec_mode || !session.exec_mode) &&
+         is_in_folder(agent, terminal, session);
+}
+
+SessionPairs pair_sessions(AgentCli agent, const std::vector<Terminal>& terminals,
+                           const std::vector<RecordedSession>& sessions,
+                           const SessionPairs& previous, const Now& now) {
+  return Pairing(agent, terminals, sessions, previous).run(now);
+}
+
+}  // namespace orvex
