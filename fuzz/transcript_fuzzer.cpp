@@ -3,7 +3,8 @@
 
 void orvex::fuzz::test_one(std::string_view input) {
   const TranscriptState state = read_whole_and_split<TranscriptFold>(input);
-  for (const auto& name : {state.model, state.version, state.git_branch, state.task}) {
+  for (const auto& name :
+       {state.model, state.effort, state.version, state.git_branch, state.task}) {
     require_sanitised(name);
   }
   require_clean(state.first_prompt);

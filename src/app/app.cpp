@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "base/hygiene.h"
+#include "collector/cache_dir.h"
 
 namespace orvex {
 

@@ -58,7 +58,7 @@ struct App {
   // What one refresh leaves for the next.
   CollectorSet collector_set;
   std::optional<platform::HostSample> last_host_sample;
-  std::map<std::pair<AgentCli, std::string>, std::uint64_t> last_token_totals;
+  TokensById last_token_totals;
   /// Refreshes since the quota records were read.
   unsigned rate_limit_ticks = 0;
 

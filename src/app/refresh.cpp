@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "base/numbers.h"
+#include "platform/path.h"
 
 namespace orvex {
 namespace {
@@ -25,14 +26,11 @@ std::optional<HostStats> host_stats(const platform::HostSample& sample,
 /// A session adds to the rate from its second sighting on, so that its past is no spike.
 void sample_token_rate(App& app) {
   std::uint64_t added = 0;
-  decltype(app.last_token_totals) totals;
-  for (const AgentSession& session : app.sessions) {
-    const std::pair key(session.agent_cli, session.session_id);
-    const std::uint64_t total = fresh_tokens(session);
-    if (const auto last = app.last_token_totals.find(key); last != app.last_token_totals.end()) {
+  TokensById totals = tokens_by_id(app.sessions, fresh_tokens);
+  for (const auto& [id, total] : totals) {
+    if (const auto last = app.last_token_totals.find(id); last != app.last_token_totals.end()) {
       added = saturating_add(added, saturating_sub(total, last->second));
     }
-    totals[key] = total;
   }
   app.last_token_totals = std::move(totals);
   app.token_rate_history.push(static_cast<double>(added));
@@ -48,12 +46,18 @@ bool is_exhausted(const RateLimitInfo& record, const Now& now) {
          window(record.seven_day_pct, record.seven_day_resets_at);
 }
 
+/// Each configuration folder may be signed in to another account.
+bool applies_to(const RateLimitInfo& record, const AgentSession& session) {
+  if (record.source != agent_name(session.agent_cli)) return false;
+  return record.config_root.empty() || platform::path_components(record.config_root) ==
+                                           platform::path_components(session.config_root);
+}
+
 void mark_rate_limited(App& app) {
   for (const RateLimitInfo& record : app.rate_limits) {
     if (!is_exhausted(record, app.now)) continue;
     for (AgentSession& session : app.sessions) {
-      if (session.status == SessionStatus::Waiting &&
-          record.source == agent_name(session.agent_cli)) {
+      if (session.status == SessionStatus::Waiting && applies_to(record, session)) {
         session.status = SessionStatus::RateLimited;
       }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/background.h"
+#include "collector/cache_dir.h"
 
 namespace orvex {
 namespace {

@@ -14,11 +14,6 @@ Path cache_file(const Path& folder) { return platform::join_path(folder, "summar
 
 }  // namespace
 
-Path cache_dir(const platform::UserFolders& folders) {
-  if (folders.cache) return platform::join_path(*folders.cache, "orvex");
-  return platform::join_path(folders.profile.value_or(""), ".cache", "orvex");
-}
-
 SummaryCache SummaryCache::load(const Path& folder) {
   SummaryCache cache;
   json::Parser parser;

@@ -3,12 +3,9 @@
 #include <map>
 #include <string>
 
-#include "platform/environment.h"
+#include "base/types.h"
 
 namespace orvex {
-
-/// The program's cache folder.
-Path cache_dir(const platform::UserFolders& folders);
 
 /// The sessions' titles, kept across runs in summaries.json. Failures to read or save are silent.
 struct SummaryCache {

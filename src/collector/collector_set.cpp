@@ -41,7 +41,7 @@ CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
     });
   };
   if (is_shown(AgentCli::Claude)) {
-    collectors_.push_back(std::make_unique<ClaudeCollector>(claude_config_dirs, folders.profile));
+    collectors_.push_back(std::make_unique<ClaudeCollector>(claude_config_dirs, folders));
   }
   codex_enabled_ = is_shown(AgentCli::Codex);
   if (codex_enabled_) collectors_.push_back(std::make_unique<CodexCollector>(folders));

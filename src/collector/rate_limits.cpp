@@ -101,7 +101,10 @@ std::vector<RateLimitInfo> read_claude_rate_limits(const std::optional<Path>& pr
     if (!platform::is_folder(folder)) continue;
     if (!taken.insert(platform::path_components(folder)).second) continue;
     const Path file = platform::join_path(folder, "orvex-rate-limits.json");
-    if (auto record = read_rate_limit_file(file, "claude")) records.push_back(std::move(*record));
+    auto record = read_rate_limit_file(file, "claude");
+    if (!record) continue;
+    record->config_root = platform::display_path(folder, profile);
+    records.push_back(std::move(*record));
   }
   return records;
 }

@@ -17,6 +17,8 @@ struct RateLimitInfo {
   std::optional<std::uint64_t> seven_day_resets_at;
   std::optional<std::uint64_t> seven_day_window_minutes;
   std::optional<std::uint64_t> updated_at;
+  /// The `config_root` of the sessions that it is about; empty for all of the agent's.
+  std::string config_root;
 
   bool operator==(const RateLimitInfo&) const = default;
 };

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "base/hygiene.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -38,12 +40,24 @@ std::uint64_t total_tokens(const AgentSession& session) {
 
 std::uint64_t total_tokens(const std::vector<AgentSession>& sessions) {
   std::uint64_t sum = 0;
-  for (const AgentSession& session : sessions) sum = saturating_add(sum, total_tokens(session));
+  for (const auto& [id, tokens] : tokens_by_id(sessions, total_tokens)) {
+    sum = saturating_add(sum, tokens);
+  }
   return sum;
 }
 
 std::uint64_t fresh_tokens(const AgentSession& session) {
   return saturating_add(session.input_tokens, session.output_tokens, session.cache_create_tokens);
+}
+
+TokensById tokens_by_id(const std::vector<AgentSession>& sessions,
+                        std::uint64_t (*count)(const AgentSession&)) {
+  TokensById by_id;
+  for (const AgentSession& session : sessions) {
+    std::uint64_t& tokens = by_id[{session.agent_cli, session.session_id}];
+    tokens = std::max(tokens, count(session));
+  }
+  return by_id;
 }
 
 std::uint64_t elapsed_secs(const AgentSession& session, const Now& now) {

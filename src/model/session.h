@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/time.h"
@@ -160,6 +162,12 @@ std::uint64_t total_tokens(const AgentSession& session);
 std::uint64_t total_tokens(const std::vector<AgentSession>& sessions);
 /// Without cache reads, which repeat the whole context every turn.
 std::uint64_t fresh_tokens(const AgentSession& session);
+
+/// By agent and session id.
+using TokensById = std::map<std::pair<AgentCli, std::string>, std::uint64_t>;
+/// Processes that have one session open share its tokens: each id has their largest count.
+TokensById tokens_by_id(const std::vector<AgentSession>& sessions,
+                        std::uint64_t (*count)(const AgentSession&));
 
 std::uint64_t elapsed_secs(const AgentSession& session, const Now& now);
 /// The time since the session started, as "42s", "7m" or "2h 5m".

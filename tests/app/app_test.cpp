@@ -106,6 +106,23 @@ TEST_F(AppTest, TheTokenRateCountsGrowthSinceTheLastRefresh) {
   EXPECT_EQ(app.token_rate_history.per_minute(), 60U);
 }
 
+TEST_F(AppTest, RowsThatShareASessionCountItsTokensOnce) {
+  for (const std::uint64_t output : {100, 130}) {
+    const AgentSession shared{.session_id = "a", .output_tokens = output};
+    app.take_sessions({shared, {.session_id = "b", .output_tokens = 7}, shared});
+  }
+  EXPECT_EQ(total_tokens(app.sessions), 137U);
+  EXPECT_THAT(app.token_rate_history.samples, ElementsAre(0, 30));
+}
+
+TEST_F(AppTest, AQuotaMarksOnlyTheSessionsOfItsOwnFolder) {
+  home.write(".claude/orvex-rate-limits.json", R"({"five_hour":{"used_percentage":95}})");
+  app.rate_limits = app.collector_set.read_rate_limits();
+  app.take_sessions({{.config_root = "~/.claude"}, {.config_root = "~/.claude-work"}});
+  EXPECT_EQ(app.sessions[0].status, SessionStatus::RateLimited);
+  EXPECT_EQ(app.sessions[1].status, SessionStatus::Waiting);
+}
+
 TEST_F(AppTest, AggregatesLeaveOutUnknownContextsAndDoNotWrap) {
   app.take_sessions({{.mem_mb = UINT64_MAX, .status = SessionStatus::Thinking},
                      {.context_percent = 50, .mem_mb = 2}});

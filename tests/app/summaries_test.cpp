@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "collector/cache_dir.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"

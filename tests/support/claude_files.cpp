@@ -54,13 +54,29 @@ std::string tool_result_record(int second) {
 }
 
 std::string assistant_record(const Response& response) {
-  return fmt::format(R"({{"type":"assistant",{},"message":{{{}"model":{},"content":[{}],)"
+  return fmt::format(R"({{"type":"assistant",{}{},"message":{{{}{}"model":{},"content":[{}],)"
                      R"("usage":{{"input_tokens":{},"output_tokens":{},)"
                      R"("cache_read_input_tokens":{},"cache_creation_input_tokens":{}}}}}}})"
                      "\n",
-                     timestamp(response.second), optional_member("id", response.id),
+                     optional_member("effort", response.effort), timestamp(response.second),
+                     optional_member("id", response.id),
+                     optional_member("stop_reason", response.stop_reason),
                      json_string(response.model), response.blocks, response.input, response.output,
                      response.cache_read, response.cache_create);
+}
+
+std::string synthetic_record(std::string_view text, int second) {
+  return assistant_record({.blocks = text_block(text),
+                           .second = second,
+                           .input = 0,
+                           .output = 0,
+                           .model = "<synthetic>"});
+}
+
+std::string compaction_record(std::string_view metadata) {
+  return fmt::format(R"({{"type":"system","subtype":"compact_boundary","compactMetadata":{}}})"
+                     "\n",
+                     metadata);
 }
 
 std::string text_block(std::string_view text) {

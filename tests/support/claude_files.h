@@ -47,8 +47,15 @@ struct Response {
   std::uint64_t cache_read = 0;
   std::uint64_t cache_create = 0;
   std::string model = "claude-test-1";
+  /// Both left out when empty.
+  std::string effort;
+  std::string stop_reason;
 };
 std::string assistant_record(const Response& response);
+/// What Claude Code writes in place of a response.
+std::string synthetic_record(std::string_view text, int second = 0);
+/// `metadata` is JSON.
+std::string compaction_record(std::string_view metadata);
 
 std::string text_block(std::string_view text);
 std::string tool_block(std::string_view name, std::string_view key, std::string_view value);

@@ -6,6 +6,8 @@
 #include "base/hygiene.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "collector/cache_dir.h"
+#include "collector/claude/context_window.h"
 #include "collector/claude/settings.h"
 #include "platform/path.h"
 #include "platform/processes.h"
@@ -19,6 +21,14 @@ std::vector<Pid> session_pids(const ProcessSnapshot& snapshot) {
   const Pid own_pid = platform::own_pid();
   std::erase_if(pids, [&](Pid pid) { return descends_from(pid, own_pid, snapshot.processes); });
   return pids;
+}
+
+/// Another instance of this program asks for titles too, and works in the cache folder as we do.
+bool is_title_request(const SessionFile& file, const Path& cache_dir) {
+  // The agent names its folder with the links resolved, so the paths may differ.
+  const auto cache = platform::file_info(cache_dir);
+  const auto cwd = cache ? platform::file_info(file.cwd) : std::nullopt;
+  return cache && cwd && cwd->identity == cache->identity;
 }
 
 AgentSession session_from_transcript(const TranscriptState& transcript) {
@@ -38,33 +48,67 @@ AgentSession session_from_transcript(const TranscriptState& transcript) {
           .output_tokens = tokens.output,
           .cache_read_tokens = tokens.cache_read,
           .cache_create_tokens = tokens.cache_create,
-          .tool_started_ms = transcript.tool_started_ms,
-          .thinking_since_ms = transcript.thinking_since_ms,
           .turn_count = transcript.turn_count,
           .compaction_count = transcript.usage.compaction_count};
 }
 
+/// The session file's time is a little late: a prompt given as an argument may be older.
+std::uint64_t process_start_ms(const SessionFile& file, const ProcessSnapshot& snapshot) {
+  const ProcessInfo* process = snapshot.find(file.pid);
+  if (!process || process->started_at_ms == 0) return file.started_at_ms;
+  return std::min(process->started_at_ms, file.started_at_ms);
+}
+
+/// What a transcript leaves open, as far as one process is still at it.
+struct OpenWork {
+  std::string_view task;
+  std::uint64_t tool_started_ms = 0;
+  std::uint64_t thinking_since_ms = 0;
+};
+
+OpenWork open_work(const SessionFile& file, const TranscriptState& transcript,
+                   std::uint64_t process_started_ms) {
+  // One that waits for permission is not idle: its task is the call that it asks about.
+  if (file.is_idle()) return {};
+  // A resumed session takes over the transcript, but not the work, of an earlier process.
+  const auto is_inherited = [&](std::uint64_t ms) { return ms != 0 && ms < process_started_ms; };
+  OpenWork work;
+  if (!is_inherited(transcript.task_since_ms)) {
+    work.task = transcript.task;
+    work.tool_started_ms = transcript.tool_started_ms;
+  }
+  if (!is_inherited(transcript.thinking_since_ms)) {
+    work.thinking_since_ms = transcript.thinking_since_ms;
+  }
+  return work;
+}
+
 /// What the agent says of itself goes before what its transcript suggests.
-SessionStatus derive_status(const SessionFile& file, const TranscriptState& transcript,
-                            bool has_busy_child) {
+SessionStatus derive_status(const SessionFile& file, const OpenWork& work, bool has_busy_child) {
   // A build started by an earlier turn still counts as the agent's work.
   if (has_busy_child) return SessionStatus::Executing;
-  if (file.status == "idle" || file.status == "waiting") return SessionStatus::Waiting;
-  if (!transcript.task.empty()) return SessionStatus::Executing;
-  const bool thinking = file.status == "busy" || transcript.thinking_since_ms != 0;
+  if (file.status == "waiting") return SessionStatus::Waiting;
+  if (!work.task.empty()) return SessionStatus::Executing;
+  const bool thinking = file.status == "busy" || work.thinking_since_ms != 0;
   return thinking ? SessionStatus::Thinking : SessionStatus::Waiting;
 }
 
-void add_task(AgentSession& session, const SessionFile& file, std::string_view task) {
-  // An idle agent has dropped whatever the transcript leaves open. One that waits for permission
-  // keeps its task, which is the call that it asks about.
-  if (file.status == "idle") {
-    task = {};
-    session.tool_started_ms = 0;
-    session.thinking_since_ms = 0;
-  }
-  if (task.empty()) task = session.status == SessionStatus::Waiting ? WAITING_TASK : THINKING_TASK;
-  session.tasks.emplace_back(task);
+void add_work(AgentSession& session, const OpenWork& work) {
+  const std::string_view no_task =
+      session.status == SessionStatus::Waiting ? WAITING_TASK : THINKING_TASK;
+  session.tasks.emplace_back(work.task.empty() ? no_task : work.task);
+  session.tool_started_ms = work.tool_started_ms;
+  session.thinking_since_ms = work.thinking_since_ms;
+}
+
+/// The settings say how a session starts, so they only fill in what the transcript does not tell.
+void add_effort_and_context(AgentSession& session, const TranscriptState& transcript,
+                            const ClaudeSettings& settings) {
+  const UsageTotals& usage = transcript.usage;
+  const std::string& model = transcript.model == NO_MODEL ? settings.model : transcript.model;
+  session.effort = transcript.effort.empty() ? settings.effort : transcript.effort;
+  session.context_window = claude_context_window(model, settings.model, usage.peak_context_tokens);
+  session.context_percent = percent_of(usage.context_tokens, session.context_window);
 }
 
 void add_memory(AgentSession& session, const Path& project_folder) {
@@ -84,6 +128,11 @@ bool has_session_file_of(const ClaudeConfigDir& dir, Pid pid) {
 
 }  // namespace
 
+ClaudeCollector::ClaudeCollector(std::vector<Path> extra_dirs, const platform::UserFolders& folders)
+    : extra_dirs_(std::move(extra_dirs)),
+      profile_(folders.profile),
+      cache_dir_(cache_dir(folders)) {}
+
 std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapshot) {
   const std::vector<Pid> pids = session_pids(snapshot);
   resolve_dirs(pids, snapshot.full_tick);
@@ -93,20 +142,23 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
   for (const ClaudeConfigDir& dir : resolved_dirs_) {
     for (SessionFile& file : read_session_files(dir.sessions_dir)) {
       if (!std::ranges::binary_search(pids, file.pid)) continue;
+      if (is_title_request(file, cache_dir_)) continue;
       context.claim(file);
       live.emplace_back(std::move(file), &dir);
     }
   }
 
   std::vector<AgentSession> sessions;
-  std::set<std::string> ids;
+  // Several processes may have one session open, and several folders may name one process.
+  std::set<std::pair<Pid, std::string>> listed;
+  auto before = std::exchange(transcripts_, {});
   for (const auto& [file, dir] : live) {
     const TranscriptChoice choice = choose_transcript(file, dir->projects_dir, context);
-    if (ids.insert(choice.session_id).second) {
-      sessions.push_back(build_session(file, *dir, choice, snapshot));
-    }
+    if (!listed.emplace(file.pid, choice.session_id).second) continue;
+    const std::pair key(dir->projects_dir, choice.session_id);
+    transcripts_.insert(before.extract(key));
+    sessions.push_back(build_session(file, *dir, choice, transcripts_[key], snapshot));
   }
-  std::erase_if(transcripts_, [&](const auto& entry) { return !ids.contains(entry.first); });
   return sessions;
 }
 
@@ -130,8 +182,8 @@ void ClaudeCollector::resolve_dirs(const std::vector<Pid>& pids, bool full_tick)
 
 AgentSession ClaudeCollector::build_session(const SessionFile& file, const ClaudeConfigDir& dir,
                                             const TranscriptChoice& choice,
-                                            const ProcessSnapshot& snapshot) {
-  FollowedSession& followed = transcripts_[choice.session_id];
+                                            FollowedSession& followed,
+                                            const ProcessSnapshot& snapshot) const {
   if (choice.transcript) followed.transcript.update(*choice.transcript);
   const TranscriptState& transcript = followed.transcript.fold().state();
 
@@ -146,18 +198,14 @@ AgentSession ClaudeCollector::build_session(const SessionFile& file, const Claud
 
   const std::vector<Pid> family = descendants(file.pid, snapshot.children);
   session.children = child_processes(family, snapshot);
-  session.status = derive_status(file, transcript, has_busy_descendant(family, snapshot));
-  add_task(session, file, transcript.task);
-
-  const ClaudeSettings settings = read_claude_settings(file.cwd, profile_);
-  const UsageTotals& usage = transcript.usage;
-  session.effort = settings.effort;
-  session.context_window =
-      claude_context_window(transcript.model, settings.model, usage.peak_context_tokens);
-  session.context_percent = percent_of(usage.last_context_tokens, session.context_window);
+  const std::uint64_t started_ms = process_start_ms(file, snapshot);
+  const OpenWork work = open_work(file, transcript, started_ms);
+  session.status = derive_status(file, work, has_busy_descendant(family, snapshot));
+  add_work(session, work);
+  add_effort_and_context(session, transcript, read_claude_settings(file.cwd, dir.root(), profile_));
 
   if (choice.subagents_folder) {
-    session.subagents = followed.subagents.read(*choice.subagents_folder, snapshot.now);
+    session.subagents = followed.subagents.read(*choice.subagents_folder, started_ms, snapshot.now);
   }
   add_memory(session, choice.project_folder);
   return session;

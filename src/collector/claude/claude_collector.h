@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collector/claude/config_dirs.h"
@@ -11,14 +12,14 @@
 #include "collector/claude/transcript_choice.h"
 #include "collector/collector.h"
 #include "io/followed_file.h"
+#include "platform/environment.h"
 
 namespace orvex {
 
 /// Reads Claude Code: a session file names the process, its transcript tells the rest.
 class ClaudeCollector : public Collector {
  public:
-  ClaudeCollector(std::vector<Path> extra_dirs, std::optional<Path> profile)
-      : extra_dirs_(std::move(extra_dirs)), profile_(std::move(profile)) {}
+  ClaudeCollector(std::vector<Path> extra_dirs, const platform::UserFolders& folders);
 
   std::vector<AgentSession> collect(const ProcessSnapshot& snapshot) override;
   std::vector<Path> config_dirs() const override;
@@ -31,13 +32,15 @@ class ClaudeCollector : public Collector {
 
   void resolve_dirs(const std::vector<Pid>& pids, bool full_tick);
   AgentSession build_session(const SessionFile& file, const ClaudeConfigDir& dir,
-                             const TranscriptChoice& choice, const ProcessSnapshot& snapshot);
+                             const TranscriptChoice& choice, FollowedSession& followed,
+                             const ProcessSnapshot& snapshot) const;
 
   std::vector<Path> extra_dirs_;
   std::optional<Path> profile_;
+  Path cache_dir_;
   std::vector<ClaudeConfigDir> resolved_dirs_;
-  /// By session id; only those of the last tick are kept.
-  std::map<std::string, FollowedSession> transcripts_;
+  /// By projects folder and session id; only those of the last tick are kept.
+  std::map<std::pair<Path, std::string>, FollowedSession> transcripts_;
 };
 
 }  // namespace orvex

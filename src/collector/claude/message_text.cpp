@@ -39,6 +39,15 @@ std::string_view first_text(json::Value content) {
   return content.text();
 }
 
+/// What stands between "<tag>" and "</tag>"; empty when there is no such element.
+std::string_view element_text(std::string_view text, std::string_view tag) {
+  const std::string opening = fmt::format("<{}>", tag);
+  const auto start = text.find(opening);
+  if (start == std::string_view::npos) return {};
+  text.remove_prefix(start + opening.size());
+  return text.substr(0, text.find(fmt::format("</{}>", tag)));
+}
+
 std::string last_two_components(std::string_view path) {
   const std::string_view name = last_path_component(path);
   if (name.size() == path.size()) return std::string(path);
@@ -65,12 +74,22 @@ std::string_view collect_text_blocks(json::Value content, std::string& storage) 
   return joined.value_or("");
 }
 
+std::string_view as_typed(std::string_view text, std::string& storage) {
+  if (text.starts_with("<task-notification>")) return {};
+  if (!text.starts_with("<command-message>")) return text;
+  storage =
+      fmt::format("{} {}", element_text(text, "command-name"), element_text(text, "command-args"));
+  return storage;
+}
+
 std::string claude_message_preview(std::string_view text) {
   return truncate_chars(one_clean_line(text, next_line_without_fence), MAX_CHAT_CHARS);
 }
 
 std::string first_prompt_text(json::Value content) {
-  const std::string line = one_clean_line(first_text(content), next_line_without_fence_or_heading);
+  std::string storage;
+  const std::string_view text = as_typed(first_text(content), storage);
+  const std::string line = one_clean_line(text, next_line_without_fence_or_heading);
   if (contains(line, "You are a conversation title generator")) return "";
   return truncate_chars(line, MAX_PROMPT_CHARS);
 }

@@ -16,6 +16,10 @@ std::optional<std::string_view> text_block_text(json::Value block);
 /// The view points into the document or into `storage`.
 std::string_view collect_text_blocks(json::Value content, std::string& storage);
 
+/// A prompt's text as the user typed it: a slash command without its tags, and nothing for a task's
+/// notification. The view points into `text` or into `storage`, which may hold `text`.
+std::string_view as_typed(std::string_view text, std::string& storage);
+
 /// A message's text as one line of the chat preview; empty when there is nothing to show.
 std::string claude_message_preview(std::string_view text);
 

@@ -16,8 +16,11 @@ struct SessionFile {
   std::string session_id;
   Path cwd;
   std::uint64_t started_at_ms = 0;
-  /// "idle", "waiting", "busy" or something newer; absent in the files of older versions.
+  /// "idle", "shell", "waiting", "busy" or something newer; absent in the files of older versions.
   std::optional<std::string> status;
+
+  /// "shell" is idle too, with a shell left running in the background.
+  bool is_idle() const { return status == "idle" || status == "shell"; }
 };
 
 /// Nothing unless each of the four required fields is there, once and of its type.

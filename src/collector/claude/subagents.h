@@ -14,25 +14,42 @@ namespace orvex {
 /// Follows the files of one session's subagents.
 class SubagentReader {
  public:
-  /// One subagent for each readable "*.meta.json" in the folder.
-  std::vector<SubAgent> read(const Path& folder, const Now& now);
+  /// One subagent for each readable "*.meta.json" in the folder. A call made before the session's
+  /// process started has died with an earlier one.
+  std::vector<SubAgent> read(const Path& folder, std::uint64_t process_started_ms, const Now& now);
 
  private:
-  /// Of a subagent's transcript only the tokens are shown.
-  struct TokenFold {
+  struct Meta {
+    std::string name;
+    /// Older versions never say so.
+    bool finished = false;
+
+    static std::optional<Meta> read(const Path& path);
+  };
+
+  /// Of a subagent's transcript only the tokens are shown, and whether it is at work.
+  struct Progress {
     UsageLedger ledger;
+    bool turn_ended = false;
+    /// The newest response's calls that have no result yet, and the time of its last call.
+    std::size_t open_calls = 0;
+    std::uint64_t called_ms = 0;
 
     void apply(json::Value record);
+    void apply_user(json::Value content);
+    void apply_assistant(json::Value record);
     void end_pass() {}
   };
 
   struct Files {
-    std::optional<platform::FileInfo> meta;
+    std::optional<platform::FileInfo> meta_info;
     /// Absent while the meta file is unreadable.
-    std::optional<std::string> name;
-    FollowedFile<TokenFold> transcript;
+    std::optional<Meta> meta;
+    FollowedFile<Progress> transcript;
 
-    std::optional<SubAgent> read(const Path& stem, const Now& now);
+    std::optional<SubAgent> read(const Path& stem, std::uint64_t process_started_ms,
+                                 const Now& now);
+    bool is_at_work(std::uint64_t process_started_ms, const Now& now) const;
   };
 
   /// By path without the suffix.

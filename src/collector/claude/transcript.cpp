@@ -8,8 +8,8 @@
 #include "base/hygiene.h"
 #include "base/numbers.h"
 #include "base/text.h"
-#include "base/time.h"
 #include "base/utf8.h"
+#include "collector/claude/records.h"
 
 namespace orvex {
 namespace {
@@ -24,22 +24,14 @@ constexpr std::array<std::string_view, 7> LOCAL_COMMAND_TAGS = {
 /// In the order of `FileAccessKind`.
 constexpr std::array<std::string_view, 3> FILE_TOOLS = {"Read", "Write", "Edit"};
 
-std::uint64_t record_time_ms(json::Value record) {
-  return parse_rfc3339_ms(record["timestamp"].text()).value_or(0);
-}
-
 /// Most records repeat these names, so the usual case is only a comparison.
-void set_name(std::string& field, json::Value value) {
-  if (const auto name = value.string(); name && *name != field) field = clean_name(*name);
+void set_name(std::string& field, std::optional<std::string_view> name) {
+  if (name && *name != field) field = clean_name(*name);
 }
 
 /// After Esc or a compaction the agent waits, although the last record is the user's.
 bool ends_turn(json::Value record, json::Value content) {
-  constexpr std::string_view interrupted = "[Request interrupted by user";
-  for (const json::Value block : content.items()) {
-    if (text_block_text(block).value_or("").starts_with(interrupted)) return true;
-  }
-  return content.text().starts_with(interrupted) || record["isCompactSummary"].boolean() == true;
+  return is_interruption(content) || record["isCompactSummary"].boolean() == true;
 }
 
 bool is_prompt(json::Value record, json::Value content) {
@@ -68,6 +60,7 @@ void TranscriptFold::apply(json::Value record) {
   const std::string_view type = record["type"].text();
   if (type == "user") apply_user(record);
   if (type == "assistant") apply_assistant(record);
+  if (type == "system") apply_system(record);
 }
 
 void TranscriptFold::end_pass() {
@@ -79,29 +72,39 @@ void TranscriptFold::apply_user(json::Value record) {
   const std::uint64_t time_ms = record_time_ms(record);
   const json::Value content = record["message"]["content"];
   close_tool_calls(time_ms);
-  set_name(state_.version, record["version"]);
-  set_name(state_.git_branch, record["gitBranch"]);
+  set_name(state_.version, record["version"].string());
+  set_name(state_.git_branch, record["gitBranch"].string());
 
   if (ends_turn(record, content)) {
-    state_.task.clear();
-    state_.thinking_since_ms = 0;
+    end_turn();
   } else if (is_prompt(record, content)) {
     if (time_ms != 0) state_.thinking_since_ms = time_ms;
     if (state_.first_prompt.empty()) state_.first_prompt = first_prompt_text(content);
     std::string storage;
-    chat_.add(ChatRole::User, collect_text_blocks(content, storage));
+    chat_.add(ChatRole::User, as_typed(collect_text_blocks(content, storage), storage));
   }
 }
 
 void TranscriptFold::apply_assistant(json::Value record) {
   const json::Value message = record["message"];
+  if (is_synthetic(message)) {
+    end_turn();
+    std::string storage;
+    chat_.add(ChatRole::Assistant, collect_text_blocks(message["content"], storage));
+  } else {
+    apply_response(record, message);
+  }
+}
+
+void TranscriptFold::apply_response(json::Value record, json::Value message) {
   if (ledger_.add(message)) {
     ++state_.turn_count;
     state_.task.clear();
   }
   if (!message.exists()) return;
   state_.thinking_since_ms = 0;
-  set_name(state_.model, message["model"]);
+  set_name(state_.model, message["model"].string());
+  set_name(state_.effort, record["effort"].text());
   record_usage();
 
   const json::Value content = message["content"];
@@ -113,8 +116,21 @@ void TranscriptFold::apply_assistant(json::Value record) {
   for (const json::Value block : content.items()) {
     if (block["type"].text() != "tool_use") continue;
     add_tool_call(block);
-    if (const std::uint64_t time_ms = record_time_ms(record)) state_.tool_started_ms = time_ms;
+    state_.task_since_ms = record_time_ms(record);
+    if (state_.task_since_ms != 0) state_.tool_started_ms = state_.task_since_ms;
   }
+}
+
+void TranscriptFold::apply_system(json::Value record) {
+  if (record["subtype"].text() != "compact_boundary") return;
+  ledger_.add_compaction(record["compactMetadata"]["postTokens"].u64());
+  state_.usage = ledger_.totals();
+}
+
+void TranscriptFold::end_turn() {
+  state_.task.clear();
+  state_.tool_started_ms = 0;
+  state_.thinking_since_ms = 0;
 }
 
 /// The transcript does not time calls that ran together, so they share the time between them.
@@ -132,7 +148,7 @@ void TranscriptFold::record_usage() {
   state_.token_history.resize(usage.responses_with_usage);
   state_.token_history.back() = usage.last.total();
   state_.context_history.resize(usage.responses_with_usage);
-  state_.context_history.back() = usage.last_context_tokens;
+  state_.context_history.back() = usage.last.context();
 }
 
 void TranscriptFold::add_tool_call(json::Value block) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "collector/chat_tail.h"
@@ -12,9 +13,13 @@
 
 namespace orvex {
 
+inline constexpr std::string_view NO_MODEL = "-";
+
 /// What a Claude Code transcript says. Every list is bounded, however long the session runs.
 struct TranscriptState {
-  std::string model = "-";
+  std::string model = std::string(NO_MODEL);
+  /// Of the newest response; older versions record none.
+  std::string effort;
   /// The newest response's last tool call, until the next response or an interruption.
   std::string task;
   std::string version;
@@ -28,6 +33,8 @@ struct TranscriptState {
   std::vector<std::uint64_t> token_history;
   UsageTotals usage;
   std::uint32_t turn_count = 0;
+  /// When `task` began. Unlike `tool_started_ms` it outlasts the call's result.
+  std::uint64_t task_since_ms = 0;
   std::uint64_t tool_started_ms = 0;
   std::uint64_t thinking_since_ms = 0;
 
@@ -44,6 +51,9 @@ class TranscriptFold {
  private:
   void apply_user(json::Value record);
   void apply_assistant(json::Value record);
+  void apply_response(json::Value record, json::Value message);
+  void apply_system(json::Value record);
+  void end_turn();
   void close_tool_calls(std::uint64_t time_ms);
   void record_usage();
   void add_tool_call(json::Value block);

@@ -14,15 +14,12 @@ TokenCounts read_usage(json::Value usage) {
           .cache_create = usage["cache_creation_input_tokens"].u64().value_or(0)};
 }
 
-std::uint64_t context_of(const TokenCounts& usage) {
-  return saturating_add(usage.input, usage.cache_read != 0 ? usage.cache_read : usage.cache_create);
-}
-
 /// A compaction shrinks the context and, since it rewrites the conversation, loses the cache.
-bool is_compaction(const UsageTotals& before, const TokenCounts& usage) {
-  const std::uint64_t context = before.last_context_tokens;
+bool is_unannounced_compaction(const UsageTotals& before, const TokenCounts& usage) {
+  if (before.drop_announced) return false;
+  const std::uint64_t context = before.last.context();
   const std::uint64_t seven_tenths = context / 10 * 7 + context % 10 * 7 / 10;
-  return context_of(usage) < seven_tenths && before.last.cache_read > 1000 &&
+  return usage.context() < seven_tenths && before.last.cache_read > 1000 &&
          usage.cache_read < before.last.cache_read / 5;
 }
 
@@ -33,17 +30,20 @@ UsageTotals with_response(const UsageTotals& before, const TokenCounts& usage) {
                saturating_add(sums.cache_read, usage.cache_read),
                saturating_add(sums.cache_create, usage.cache_create)},
       .last = usage,
-      .last_context_tokens = context_of(usage),
-      .peak_context_tokens = std::max(before.peak_context_tokens, context_of(usage)),
+      .context_tokens = usage.context(),
+      .peak_context_tokens = std::max(before.peak_context_tokens, usage.context()),
       .responses_with_usage = before.responses_with_usage + 1,
-      .compaction_count = before.compaction_count + (is_compaction(before, usage) ? 1 : 0)};
+      .compaction_count =
+          before.compaction_count + (is_unannounced_compaction(before, usage) ? 1 : 0)};
 }
 
 }  // namespace
 
-std::uint64_t TokenCounts::total() const {
-  return saturating_add(input, output, cache_read, cache_create);
+std::uint64_t TokenCounts::context() const {
+  return saturating_add(input, cache_read, cache_create);
 }
+
+std::uint64_t TokenCounts::total() const { return saturating_add(context(), output); }
 
 bool UsageLedger::add(json::Value message) {
   const std::string_view id = message["id"].text();
@@ -56,6 +56,13 @@ bool UsageLedger::add(json::Value message) {
     totals_ = with_response(before_response_, read_usage(usage));
   }
   return begins;
+}
+
+void UsageLedger::add_compaction(std::optional<std::uint64_t> tokens_left) {
+  response_id_.clear();
+  ++totals_.compaction_count;
+  totals_.drop_announced = true;
+  totals_.context_tokens = tokens_left.value_or(totals_.context_tokens);
 }
 
 }  // namespace orvex

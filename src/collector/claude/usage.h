@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "io/json.h"
@@ -14,6 +15,8 @@ struct TokenCounts {
   std::uint64_t cache_read = 0;
   std::uint64_t cache_create = 0;
 
+  /// All that the request sent, whether the cache had it or not.
+  std::uint64_t context() const;
   std::uint64_t total() const;
   bool operator==(const TokenCounts&) const = default;
 };
@@ -22,10 +25,13 @@ struct UsageTotals {
   TokenCounts sums;
   /// The newest response that had usage.
   TokenCounts last;
-  std::uint64_t last_context_tokens = 0;
+  /// That response's, or what a compaction has left of it.
+  std::uint64_t context_tokens = 0;
   std::uint64_t peak_context_tokens = 0;
   std::uint64_t responses_with_usage = 0;
   std::uint32_t compaction_count = 0;
+  /// A compaction was recorded after that response, so the next one's drop is counted already.
+  bool drop_announced = false;
 
   bool operator==(const UsageTotals&) const = default;
 };
@@ -36,6 +42,8 @@ class UsageLedger {
  public:
   /// Takes an assistant record's message. True when it begins a response.
   bool add(json::Value message);
+  /// Older versions do not say how many tokens are left.
+  void add_compaction(std::optional<std::uint64_t> tokens_left);
   const UsageTotals& totals() const { return totals_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "collector/claude/context_window.h"
 #include "platform/processes.h"
 #include "support/claude_files.h"
 #include "support/processes.h"
@@ -37,7 +38,7 @@ class ClaudeCollectorTest : public testing::Test {
   }
 
   TempFolder home;
-  ClaudeCollector collector{{home.path("extra"), home.path(".claude-work")}, home.path()};
+  ClaudeCollector collector{{home.path("extra"), home.path(".claude-work")}, home.user_folders()};
   ClaudeSession session{.pid = PID};
   std::vector<ProcessInfo> processes = {{.command = "claude", .mem_kb = 3000, .pid = PID}};
 };
@@ -49,6 +50,33 @@ TEST_F(ClaudeCollectorTest, OnlyALiveClaudeThatIsNotOursHasASession) {
   EXPECT_THAT(collect(), IsEmpty());
   processes[0] = {.command = "vim notes claude", .pid = PID};
   EXPECT_THAT(collect(), IsEmpty());
+}
+
+TEST_F(ClaudeCollectorTest, AnotherMonitorsTitleRequestIsNoSession) {
+  session.cwd = home.make_folder(".cache/orvex");
+  ClaudeSession{.pid = NEIGHBOUR, .id = "other", .cwd = home.make_folder("orvex")}.write(home);
+  session.write(home);
+  processes.push_back({.command = "claude", .pid = NEIGHBOUR});
+  EXPECT_THAT(collect(), ElementsAre(testing::Field(&AgentSession::pid, NEIGHBOUR)));
+}
+
+TEST_F(ClaudeCollectorTest, EachProcessOfAResumedSessionHasItsRowAndOnlyItsOwnWork) {
+  session.write(home, assistant_record({tool_block("Bash", "command", "make"), 1}));
+  ClaudeSession{.pid = NEIGHBOUR, .started_at_ms = session.started_at_ms + 5000}.write(home);
+  processes.push_back({.command = "claude", .pid = NEIGHBOUR});
+  const auto statuses = [&] {
+    std::map<Pid, SessionStatus> by_pid;
+    for (const AgentSession& found : collect()) by_pid[found.pid] = found.status;
+    return by_pid;
+  };
+  using enum SessionStatus;
+  using testing::Pair;
+  EXPECT_THAT(statuses(), ElementsAre(Pair(PID, Executing), Pair(NEIGHBOUR, Waiting)));
+  home.append(session.transcript(), tool_result_record(2) + prompt_record("before the resume", 3));
+  EXPECT_THAT(statuses(), ElementsAre(Pair(PID, Executing), Pair(NEIGHBOUR, Waiting)));
+  processes[1].started_at_ms = session.started_at_ms + 3500;
+  home.append(session.transcript(), prompt_record("its argument, older than its session file", 4));
+  EXPECT_THAT(statuses(), ElementsAre(Pair(PID, Executing), Pair(NEIGHBOUR, Thinking)));
 }
 
 TEST_F(ClaudeCollectorTest, StatusComesFromChildrenThenTheAgentThenTheTranscript) {
@@ -67,6 +95,7 @@ TEST_F(ClaudeCollectorTest, StatusComesFromChildrenThenTheAgentThenTheTranscript
                                    {running, "", 0, Executing, "Bash make"},
                                    {answered, "", 50, Executing, "thinking..."},
                                    {running, "idle", 0, Waiting, "waiting for input"},
+                                   {asked, "shell", 0, Waiting, "waiting for input"},
                                    {running, "waiting", 0, Waiting, "Bash make"},
                                    {answered, "idle", 50, Executing, "thinking..."},
                                    {answered, "busy", 0, Thinking, "thinking..."},
@@ -83,24 +112,47 @@ TEST_F(ClaudeCollectorTest, StatusComesFromChildrenThenTheAgentThenTheTranscript
   }
 }
 
-TEST_F(ClaudeCollectorTest, TheWindowFollowsTheModelTheSettingsAndThePeak) {
-  const auto window = [&](const std::string& model, std::uint64_t context) {
-    session.write(home, assistant_record({.input = context, .model = model}));
-    return collect_one().context_window;
-  };
-  EXPECT_EQ(window("claude-x", 200'000), 200'000U);
-  EXPECT_EQ(collect_one().context_percent, 100.0);
-  EXPECT_EQ(window("claude-xy", 200'001), 1'000'000U);
-  EXPECT_EQ(window("claude-x[1m]", 1), 1'000'000U);
-  EXPECT_EQ(window("claude-opus-5-6", 1), 1'000'000U);
+TEST(ClaudeContextWindow, FollowsTheModelsVersionOrASettingThatNamesIt) {
+  const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+      {"claude-opus-4-7", "", true},
+      {"claude-opus-5", "", true},
+      {"claude-novel-10-1", "", true},
+      {"us.anthropic.claude-opus-4-7-v1:0", "", true},
+      {"claude-sonnet-4-6[1m]", "", true},
+      {"claude-opus-4-6", "opus", false},
+      {"claude-sonnet-4-20250514", "", false},
+      {"claude-3-7-sonnet-20250219", "", false},
+      {"other-5", "", false},
+      {"claude-opus-4-6", "opus[1m]", true},
+      {"claude-sonnet-4-6", "opus[1m]", false},
+      {"claude-sonnet-4-6", "opusplan[1m]", true},
+      {"claude-opus-4-6", "claude-opus-4-6[1m]", true},
+      {"claude-opus-4-5", "claude-opus-4-6[1m]", false}};
+  for (const auto& [model, configured, large] : cases) {
+    EXPECT_EQ(claude_context_window(model, configured, 200'000), large ? 1'000'000U : 200'000U)
+        << model << ' ' << configured;
+  }
+  EXPECT_EQ(claude_context_window("other-5", "", 200'001), 1'000'000U);
+}
 
+TEST_F(ClaudeCollectorTest, TheNearestSettingsFillInWhatTheTranscriptDoesNotTell) {
   session.cwd = home.path("shop");
-  home.write("shop/.claude/settings.local.json", R"({"model":"  ","effortLevel":" low "})");
+  session.config_dir = ".claude-work";
+  session.write(home);
   home.write(".claude/settings.json", R"({"model":"opus[1m]","effortLevel":"high"})");
-  EXPECT_EQ(window("claude-x", 1), 1'000'000U);
+  EXPECT_EQ(collect_one().context_window, 1'000'000U);
+  EXPECT_EQ(collect_one().effort, "high");
+  home.write(".claude-work/settings.json", R"({"effortLevel":"medium"})");
+  EXPECT_EQ(collect_one().effort, "medium");
+  home.write("shop/.claude/settings.local.json", R"({"model":"  ","effortLevel":" low "})");
   EXPECT_EQ(collect_one().effort, "low");
+
+  session.write(home,
+                assistant_record({.input = 200'000, .model = "claude-opus-4-6", .effort = "max"}));
+  EXPECT_EQ(collect_one().effort, "max");
+  EXPECT_EQ(collect_one().context_percent, 20.0);
   const ScopedEnv model("CLAUDE_CODE_MODEL", "opus");
-  EXPECT_EQ(collect_one().context_window, 200'000U);
+  EXPECT_EQ(collect_one().context_percent, 100.0);
 }
 
 TEST_F(ClaudeCollectorTest, AnOlderVersionMovesOnToTheNewestTranscriptThatCanBeItsOwn) {
@@ -154,6 +206,35 @@ TEST_F(ClaudeCollectorTest, SubagentsAndMemoryAreReadBesideTheTranscript) {
   home.append(folder + "a.jsonl", assistant_record({.id = "m1", .input = 100, .output = 9}));
   home.set_mtime(folder + "a.jsonl", NOON.unix_ms - 29'000);
   EXPECT_THAT(collect_one().subagents, testing::Contains(FieldsAre(testing::_, "working", 109)));
+}
+
+TEST_F(ClaudeCollectorTest, ASubagentWorksUntilItsTurnEndsOrItsProcessDoes) {
+  const std::string block = tool_block("Bash", "command", "make");
+  const std::string called = assistant_record({block + "," + block, 6}) + tool_result_record(7);
+  const std::string ended = called + assistant_record({.stop_reason = "end_turn"});
+  struct Case {
+    std::string meta, records;
+    std::uint64_t silent_secs;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"{}", called, 600, "working"},
+      {"{}", called + tool_result_record(8), 600, "done"},
+      {"{}", assistant_record({block, 4}), 600, "done"},
+      {R"({"finished":true})", called, 1, "done"},
+      {"{}", ended, 1, "done"},
+      {"{}", ended + prompt_record("one more thing"), 1, "working"},
+      {"{}", called + synthetic_record("API Error"), 1, "done"},
+      {"{}", called + prompt_record("[Request interrupted by user for tool use]"), 1, "done"}};
+  session.started_at_ms += 5000;
+  session.write(home, prompt_record("hi"));
+  const std::string stem = session.project_folder() + "/session-1/subagents/a";
+  for (const Case& each : cases) {
+    home.write(stem + ".meta.json", each.meta);
+    home.write(stem + ".jsonl", each.records);
+    home.set_mtime(stem + ".jsonl", NOON.unix_ms - each.silent_secs * 1000);
+    EXPECT_EQ(collect_one().subagents.at(0).status, each.status) << each.meta << each.records;
+  }
 }
 
 TEST_F(ClaudeCollectorTest, EveryConfigurationFolderIsReadOnce) {

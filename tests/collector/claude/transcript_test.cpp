@@ -36,9 +36,11 @@ TEST(Transcript, TwoPassesEqualOneWhereverTheFileIsCut) {
       assistant_record({text_block("Reading"), 2, "m1", 10, 1, 9000}) +
       assistant_record({tool_block("Read", "file_path", "/a/b/c.rs"), 3, "m1", 10, 7, 9000}) +
       tool_result_record(5) + "{\"type\":\"user\",\"x\":\"\xff\"}\r\n" +
-      assistant_record({tool_block("Edit", "file_path", "c.rs"), 6, "m2", 50, 5, 0, 900});
+      assistant_record({tool_block("Edit", "file_path", "c.rs"), 6, "m2", 50, 5, 0, 900}) +
+      synthetic_record("API Error", 7) + compaction_record(R"({"postTokens":90})") +
+      assistant_record({.id = "m3", .effort = "low"});
   const TranscriptState whole = read(records);
-  ASSERT_EQ(whole.usage.compaction_count, 1U);
+  ASSERT_EQ(whole.usage.compaction_count, 2U);
   ASSERT_THAT(whole.tool_calls, ElementsAre(FieldsAre("Read", "b/c.rs", 2000), testing::_));
 
   const TempFolder folder;
@@ -78,6 +80,59 @@ TEST(Transcript, ACompactionShrinksTheContextAndLosesTheCache) {
   EXPECT_EQ(count(10'000, 140'000, 1999), 0U);
   EXPECT_EQ(count(10'000, 139'999, 2000), 0U);
   EXPECT_EQ(count(1000, 100, 0), 0U);
+}
+
+TEST(Transcript, WhatIsWrittenToTheCacheIsContextToo) {
+  const TranscriptState state =
+      read(assistant_record({.input = 6, .cache_read = 15'000, .cache_create = 45'000}) +
+           assistant_record({.input = 6, .cache_read = 1000, .cache_create = 60'000}));
+  EXPECT_THAT(state.context_history, ElementsAre(60'006, 61'006));
+  EXPECT_EQ(state.usage.compaction_count, 0U) << "a cache miss is none";
+}
+
+TEST(Transcript, ARecordedCompactionCountsOnceAndSaysWhatIsLeft) {
+  const std::string large = assistant_record({.input = 0, .cache_read = 100'000});
+  const std::string small = assistant_record({.input = 9000});
+  const std::string recorded = compaction_record(R"({"postTokens":3000})");
+  const std::vector<std::tuple<std::string, std::uint32_t, std::uint64_t>> cases = {
+      {large + recorded, 1, 3000},
+      {large + compaction_record("{}"), 1, 100'000},
+      {large + compaction_record("{}") + synthetic_record("API Error") + small, 1, 9000},
+      {large + recorded + large + small, 2, 9000},
+      {large + R"({"type":"system","subtype":"turn_duration"})", 0, 100'000}};
+  for (const auto& [records, count, context] : cases) {
+    const UsageTotals usage = read(records).usage;
+    EXPECT_EQ(usage.compaction_count, count) << records;
+    EXPECT_EQ(usage.context_tokens, context) << records;
+  }
+}
+
+TEST(Transcript, ASyntheticRecordEndsTheWorkAndIsNoResponse) {
+  const std::string busy =
+      prompt_record("build", 1) + assistant_record({.blocks = tool_block("Bash", "command", "make"),
+                                                    .second = 2,
+                                                    .cache_read = 9000,
+                                                    .effort = "low"});
+  TranscriptState expected = read(busy);
+  expected.task = "";
+  expected.tool_started_ms = 0;
+  expected.chat_messages.push_back({ChatRole::Assistant, "API Error"});
+  EXPECT_EQ(read(busy + synthetic_record("API Error", 3)), expected);
+  EXPECT_EQ(read(prompt_record("hi", 1) + synthetic_record("API Error", 2)).thinking_since_ms, 0U);
+}
+
+TEST(Transcript, PromptsReadAsTheyWereTyped) {
+  const std::string notification = prompt_record("<task-notification>\n<task-id>1</task-id>", 1);
+  EXPECT_EQ(read(notification).thinking_since_ms, at(1)) << "the agent answers it all the same";
+
+  const TranscriptState state = read(
+      notification +
+      prompt_record("<command-message>fix</command-message>\n<command-name>/fix</command-name>"
+                    "\n<command-args>the <b> tag</command-args>") +
+      prompt_record("<command-message>init</command-message><command-name>/init</command-name>"));
+  EXPECT_EQ(state.first_prompt, "/fix the <b> tag");
+  EXPECT_THAT(state.chat_messages, ElementsAre(FieldsAre(ChatRole::User, "/fix the <b> tag"),
+                                               FieldsAre(ChatRole::User, "/init")));
 }
 
 TEST(Transcript, OnlyARealPromptStartsThinking) {
