@@ -38,9 +38,7 @@ void sample_token_rate(App& app) {
 
 bool is_exhausted(const RateLimitInfo& record, const Now& now) {
   const auto window = [&](std::optional<double> percent, std::optional<std::uint64_t> resets_at) {
-    // The file stays as it is until the agent's next reply, long after a window has reset.
-    const bool has_reset = resets_at.value_or(0) != 0 && resets_at <= now.unix_secs();
-    return percent > EXHAUSTED_PERCENT && !has_reset;
+    return percent > EXHAUSTED_PERCENT && !has_reset(resets_at, now);
   };
   return window(record.five_hour_pct, record.five_hour_resets_at) ||
          window(record.seven_day_pct, record.seven_day_resets_at);

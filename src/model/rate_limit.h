@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/time.h"
+
 namespace orvex {
 
 /// One agent's quota. Percentages are of the window used and not clamped; times are Unix seconds.
@@ -22,5 +24,11 @@ struct RateLimitInfo {
 
   bool operator==(const RateLimitInfo&) const = default;
 };
+
+/// Whether a window's known reset time has passed, so that its percentage no longer holds. A record
+/// stays as it is until the agent's next reply, which may be long after.
+inline bool has_reset(std::optional<std::uint64_t> resets_at, const Now& now) {
+  return resets_at.value_or(0) != 0 && resets_at <= now.unix_secs();
+}
 
 }  // namespace orvex

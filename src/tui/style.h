@@ -52,14 +52,19 @@ constexpr Style bold(Color fg) { return {.fg = fg, .weight = Weight::Bold}; }
 struct Span {
   std::string text;
   Style style;
-  /// Ends in "…" where it is clipped, for a text whose start would pass for the whole.
-  bool mark_cut = false;
+  /// Left out where it does not fit, rather than cut.
+  bool whole = false;
 };
 
 using Line = std::vector<Span>;
 
 inline void append(Line& line, Line more) {
   line.insert(line.end(), std::move_iterator(more.begin()), std::move_iterator(more.end()));
+}
+
+inline Line operator+(Line line, Line more) {
+  append(line, std::move(more));
+  return line;
 }
 
 }  // namespace orvex::tui

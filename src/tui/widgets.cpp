@@ -10,6 +10,17 @@ int line_width(const Line& line) {
   return width;
 }
 
+Line first_that_fits(std::initializer_list<Line> forms, int width) {
+  return *std::find_if(forms.begin(), forms.end() - 1,
+                       [&](const Line& form) { return line_width(form) <= width; });
+}
+
+Line squeeze(Line line, std::size_t index, int width) {
+  const int others = line_width(line) - display_width(line[index].text);
+  line[index].text = truncate_to_width(line[index].text, width - others);
+  return line;
+}
+
 void draw_line(Buffer& buffer, Rect area, const Line& line, Align align) {
   if (area.height == 0) return;
   int x = area.x;
@@ -19,9 +30,12 @@ void draw_line(Buffer& buffer, Rect area, const Line& line, Align align) {
   }
   const int limit = area.right();
   for (const Span& span : line) {
-    x = span.mark_cut
-            ? buffer.write(x, area.y, limit, truncate_to_width(span.text, limit - x), span.style)
-            : buffer.write(x, area.y, limit, span.text, span.style);
+    if (x + display_width(span.text) > limit) {
+      if (span.whole) return;
+      buffer.write(x, area.y, limit, truncate_to_width(span.text, limit - x), span.style);
+      return;
+    }
+    x = buffer.write(x, area.y, limit, span.text, span.style);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -14,7 +15,13 @@ enum class Align : std::uint8_t { Left, Center, Right };
 /// In columns.
 int line_width(const Line& line);
 
-/// Draws into the first row of the area.
+/// The first of these forms that fits `width`, else the last.
+Line first_that_fits(std::initializer_list<Line> forms, int width);
+/// The line with its span at `index` cut as far as it takes for the others to fit `width`.
+Line squeeze(Line line, std::size_t index, int width);
+
+/// Draws into the first row of the area. The first span that does not fit ends the line, cut to
+/// end in "…" so that its start does not pass for the whole.
 void draw_line(Buffer& buffer, Rect area, const Line& line, Align align = Align::Left);
 void draw_paragraph(Buffer& buffer, Rect area, std::span<const Line> lines,
                     Align align = Align::Left);

@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <cstdlib>
+
 namespace orvex::ui {
 namespace {
 
@@ -24,7 +26,18 @@ constexpr std::array<PanelFrame, 7> FRAMES = {{
 }  // namespace
 
 Span figure(std::string text, const Style& style) {
-  return {.text = std::move(text), .style = style, .mark_cut = true};
+  return {.text = std::move(text), .style = style, .whole = true};
+}
+
+int brightness(Rgb color) { return (30 * color.red + 59 * color.green + 11 * color.blue) / 100; }
+
+Rgb visible_or(const Theme& theme, Rgb color, Rgb substitute) {
+  constexpr int least_contrast = 10;
+  return std::abs(brightness(color) - brightness(theme.bg)) >= least_contrast ? color : substitute;
+}
+
+Style separator_style(const Theme& theme) {
+  return plain(visible_or(theme, theme.separator, theme.inactive));
 }
 
 Style selection_style(const Theme& theme) {

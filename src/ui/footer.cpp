@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "base/numbers.h"
-#include "base/width.h"
 #include "ui/messages.h"
 
 namespace orvex::ui {
@@ -47,21 +46,23 @@ Line key_hints(const App& app, int width) {
   return line;
 }
 
-Span status_item(const App& app) {
-  if (!app.filter.empty()) return {" /" + app.filter + ' ', plain(app.theme.alert)};
-  if (app.status && saturating_sub(app.now.steady_ms, app.status->set_at) < STATUS_SHOWN_MS) {
-    return figure(' ' + app.status->text + ' ', plain(app.theme.alert));
+/// Empty unless one is fresh.
+Line status_message(const App& app) {
+  if (!app.status || saturating_sub(app.now.steady_ms, app.status->set_at) >= STATUS_SHOWN_MS) {
+    return {};
   }
-  return {tr(app, "footer.auto"), plain(app.theme.inactive)};
+  return {{' ' + app.status->text, plain(app.theme.alert)}, {" "}};
 }
 
 Line peak_hours_marker(const App& app) {
   const CivilTime time = utc_time(app.now);
   if (time.hour < PEAK_START_UTC_HOUR || time.hour >= PEAK_END_UTC_HOUR) return {};
   const unsigned minutes_left = (PEAK_END_UTC_HOUR - time.hour) * 60 - time.minute;
-  return {figure(fmt::format(" ⚡{} ({} {}h{:02}m) ", tr(app, "footer.peak_hours"),
-                             tr(app, "footer.resets_in"), minutes_left / 60, minutes_left % 60),
-                 plain(app.theme.warning))};
+  const Style style = plain(app.theme.warning);
+  return {figure(" ⚡" + tr(app, "footer.peak_hours"), style),
+          figure(fmt::format(" ({} {}h{:02}m)", tr(app, "footer.resets_in"), minutes_left / 60,
+                             minutes_left % 60),
+                 style)};
 }
 
 std::string session_count(const App& app) {
@@ -71,25 +72,39 @@ std::string session_count(const App& app) {
                                                            : total;
 }
 
-Line filter_prompt(const App& app, int width) {
-  const std::string start = " /";
-  std::string end = "_  " + session_count(app);
+/// The message follows as much of the prompt as leaves it whole.
+Line filter_prompt(const App& app, const Line& message, int width) {
+  const Style inactive = plain(app.theme.inactive);
+  const Line typed = {
+      {" /", plain(app.theme.key)}, {app.filter, plain(app.theme.title)}, {"_", inactive}};
+  std::string end = "  " + session_count(app);
   if (width >= FULL_FROM) end += fmt::format("  ({})", tr(app, "footer.esc_clear"));
-  const int room = width - display_width(start) - display_width(end);
-  return {{start, plain(app.theme.key)},
-          {truncate_to_width(app.filter, room), plain(app.theme.title)},
-          {end, plain(app.theme.inactive)}};
+  const Line prompt = squeeze(typed + Line{{end, inactive}}, 1, width);
+  return tui::first_that_fits({prompt + message, typed + message, message}, width);
+}
+
+/// The key hints give way to the message, and then the filter does.
+Line hints_and_status(const App& app, const Line& message, int width) {
+  const bool full = width >= FULL_FROM;
+  const Line hints = key_hints(app, width);
+  Line item;
+  if (full && !app.filter.empty()) {
+    item = {{" /" + app.filter + ' ', plain(app.theme.alert)}};
+  } else if (full && message.empty()) {
+    item = {{tr(app, "footer.auto"), plain(app.theme.inactive)}};
+  }
+  const Line line = message.empty() ? hints + item
+                                    : tui::first_that_fits(
+                                          {hints + item + message, item + message, message}, width);
+  return full ? line + peak_hours_marker(app) : line;
 }
 
 }  // namespace
 
 void draw_footer(Buffer& buffer, const App& app, Rect area) {
-  if (app.filter_input) return draw_line(buffer, area, filter_prompt(app, area.width));
-  Line line = key_hints(app, area.width);
-  if (area.width >= FULL_FROM) {
-    line.push_back(status_item(app));
-    append(line, peak_hours_marker(app));
-  }
+  const Line message = status_message(app);
+  if (app.filter_input) return draw_line(buffer, area, filter_prompt(app, message, area.width));
+  const Line line = hints_and_status(app, message, area.width);
   draw_line(buffer, area, line);
   const Line count = {{session_count(app), plain(app.theme.muted)}};
   if (line_width(line) + line_width(count) < area.width) {

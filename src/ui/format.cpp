@@ -27,15 +27,6 @@ std::string amount(const App& app, std::uint64_t number, std::string_view unit_k
   return std::to_string(number) + tr(app, unit_key);
 }
 
-std::string time_left(const App& app, std::uint64_t secs) {
-  if (secs < MINUTE) return amount(app, secs, "time.s");
-  if (secs < HOUR) return amount(app, secs / MINUTE, "time.m");
-  if (secs < DAY) {
-    return amount(app, secs / HOUR, "time.h") + ' ' + amount(app, secs % HOUR / MINUTE, "time.m");
-  }
-  return amount(app, secs / DAY, "time.d") + ' ' + amount(app, secs % DAY / HOUR, "time.h");
-}
-
 }  // namespace
 
 int digit_count(std::uint64_t number) { return static_cast<int>(std::to_string(number).size()); }
@@ -71,9 +62,13 @@ std::string format_call_duration(std::uint64_t ms) {
   return fmt::format("{}m{}s", secs / MINUTE, secs % MINUTE);
 }
 
-std::string format_reset_countdown(const App& app, std::uint64_t resets_at_secs) {
-  const std::uint64_t left = saturating_sub(resets_at_secs, app.now.unix_secs());
-  return left == 0 ? "" : tr(app, "quota.in") + ' ' + time_left(app, left);
+std::string format_time_left(const App& app, std::uint64_t secs) {
+  if (secs < MINUTE) return amount(app, secs, "time.s");
+  if (secs < HOUR) return amount(app, secs / MINUTE, "time.m");
+  if (secs < DAY) {
+    return amount(app, secs / HOUR, "time.h") + ' ' + amount(app, secs % HOUR / MINUTE, "time.m");
+  }
+  return amount(app, secs / DAY, "time.d") + ' ' + amount(app, secs % DAY / HOUR, "time.h");
 }
 
 std::string format_window_label(const App& app, std::optional<std::uint64_t> minutes,

@@ -26,8 +26,8 @@ std::string format_time_ago(const App& app, std::uint64_t secs);
 /// "999ms", "3.4s" or "2m5s".
 std::string format_call_duration(std::uint64_t ms);
 
-/// "in 2h 5m"; empty once that time has come.
-std::string format_reset_countdown(const App& app, std::uint64_t resets_at_secs);
+/// "45s", "2h 5m" or "3d 4h".
+std::string format_time_left(const App& app, std::uint64_t secs);
 /// A quota window's length in the largest unit that divides it; `fallback` when it is unknown.
 std::string format_window_label(const App& app, std::optional<std::uint64_t> minutes,
                                 std::string fallback);

@@ -29,7 +29,7 @@ Line figures(const App& app, int room) {
   const Span aggregate{aggregate_text(app), plain(app.theme.muted)};
   if (app.host) {
     Line both = {{host_text(app, *app.host), plain(app.theme.muted)},
-                 {"─", plain(app.theme.separator)},
+                 {"─", separator_style(app.theme)},
                  aggregate};
     if (line_width(both) <= room) return both;
   }

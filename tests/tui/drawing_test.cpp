@@ -67,9 +67,17 @@ void draw_sample(Buffer& buffer, Rect area) {
 TEST(Widgets, ClipAtTheirEdgesAndLayerStyles) {
   Buffer buffer(12, 5);
   draw_sample(buffer, {0, 0, 10, 4});
-  EXPECT_EQ(screen_text(buffer), "╭───中───╮\n│ab  defg│\n│k       │\n╰────────╯\n\n");
+  EXPECT_EQ(screen_text(buffer), "╭───中───╮\n│ab… def…│\n│k       │\n╰────────╯\n\n");
   EXPECT_EQ(buffer.row(2)[1].style, (Style{Rgb(1), Rgb(3)}));
   EXPECT_EQ(buffer.row(2)[8].style, (Style{Rgb(2), Rgb(3)}));
+}
+
+TEST(Widgets, AWholeSpanThatDoesNotFitEndsItsLine) {
+  const Line line = {{"a"}, {.text = " 123", .whole = true}, {"b"}};
+  Buffer buffer(5, 2);
+  draw_line(buffer, {0, 0, 5, 1}, line);
+  draw_line(buffer, {0, 1, 4, 1}, line);
+  EXPECT_EQ(screen_text(buffer), "a 123\na\n");
 }
 
 TEST(Widgets, StayInsideTheirAreaAtAnySize) {

@@ -36,9 +36,8 @@ TEST_F(Format, Times) {
       {{999, "999ms"}, {1000, "1.0s"}, {59'999, "60.0s"}, {60'000, "1m0s"}, {119'600, "2m0s"}});
   expect_texts([&](auto secs) { return format_time_ago(app, secs); },
                {{59, "59s ago"}, {3599, "59m ago"}, {3600, "1h ago"}, {86'400, "1d ago"}});
-  expect_texts(
-      [&](auto secs) { return format_reset_countdown(app, app.now.unix_secs() + secs); },
-      {{0, ""}, {59, "in 59s"}, {60, "in 1m"}, {86'399, "in 23h 59m"}, {86'400, "in 1d 0h"}});
+  expect_texts([&](auto secs) { return format_time_left(app, secs); },
+               {{59, "59s"}, {60, "1m"}, {86'399, "23h 59m"}, {86'400, "1d 0h"}});
   expect_texts([&](auto minutes) { return format_window_label(app, minutes, "?"); },
                {{0, "?"}, {90, "90m"}, {1500, "25h"}, {10'080, "7d"}});
 }

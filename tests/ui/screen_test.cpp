@@ -21,6 +21,21 @@ TEST_F(Screen, NoCellFallsBackToTheTerminalsColours) {
   }
 }
 
+TEST_F(Screen, NoMarkHasTheColourOfItsBackground) {
+  app.tree_view = app.show_timeline = true;
+  app.sessions[0].tool_calls[0].name = "Skill";
+  app.sessions.resize(20);
+  for (const std::string_view name : THEME_NAMES) {
+    app.theme = *Theme::from_name(name);
+    draw(160, 48);
+    for (int y = 0; y < 48; ++y) {
+      for (const tui::Cell& cell : screen.row(y)) {
+        ASSERT_TRUE(cell.text() == " " || cell.style.fg != cell.style.bg) << name << cell.text();
+      }
+    }
+  }
+}
+
 TEST_F(Screen, ColoursTellStates) {
   app.theme = *Theme::from_name("white");
   const Theme& theme = app.theme;
@@ -67,7 +82,7 @@ TEST_F(Screen, AFigureIsNeverClippedIntoAnother) {
                    .input_tokens = 101'400,
                    .pid = 4'194'302,
                    .turn_count = 12'345}};
-  EXPECT_THAT(draw(90, 30), HasSubstr(" 101k "));
+  EXPECT_THAT(draw(90, 30), HasSubstr(" 101.4k│"));
   EXPECT_THAT(draw(100, 30), HasSubstr("Input :■■■■■ 101k│"));
   const std::string text = draw(130, 30);
   for (const char* figure : {"*CC 4194302 ", " 123…│", " 4194303 ccc", "c…    2M :54321│"}) {
@@ -84,6 +99,16 @@ TEST_F(Screen, AStaleQuotaIsDimmedAndLosesItsCountdown) {
   app.now.unix_ms += 1000;
   EXPECT_THAT(draw(160, 40), Not(HasSubstr("in 44s")));
   EXPECT_EQ(style_of("CODEX").fg, app.theme.inactive);
+}
+
+TEST_F(Screen, AQuotaWindowThatHasResetShowsNoFigure) {
+  RateLimitInfo& record = app.rate_limits[0];
+  record.five_hour_resets_at = app.now.unix_secs() + 1;
+  record.seven_day_resets_at = 0;
+  EXPECT_THAT(draw(160, 40), HasSubstr(" 58%"));
+  app.now.unix_ms += 1000;
+  EXPECT_THAT(draw(160, 40),
+              testing::AllOf(HasSubstr(" 5h — "), Not(HasSubstr(" 58%")), HasSubstr("   5%")));
 }
 
 TEST_F(Screen, TheHeaderDropsFiguresToKeepTheClock) {

@@ -40,8 +40,9 @@ void draw_config_popup(Buffer& buffer, const App& app) {
   lines.push_back({{fmt::format(" orvex v{}  {}  {}", VERSION, tr(app, "config.change"),
                                 tr(app, "config.close")),
                     plain(theme.muted)}});
-  draw_overlay(buffer, app,
-               {.title_key = "config.title", .width = 50, .height = 15, .lines = std::move(lines)});
+  draw_overlay(
+      buffer, app,
+      {.title_key = "config.title", .min_width = 50, .height = 15, .lines = std::move(lines)});
 }
 
 }  // namespace orvex::ui

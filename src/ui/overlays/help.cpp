@@ -5,7 +5,8 @@
 namespace orvex::ui {
 namespace {
 
-constexpr int KEYS_WIDTH = 12;
+/// Leaves the longest text whole on a screen of 80 columns.
+constexpr int KEYS_WIDTH = 10;
 
 struct HelpRow {
   /// Empty for a section's heading.
@@ -49,7 +50,7 @@ Line help_line(const App& app, const HelpRow& row) {
 }  // namespace
 
 void draw_help_overlay(Buffer& buffer, const App& app) {
-  Overlay overlay{.title_key = "help.title", .width = 60, .height = 24};
+  Overlay overlay{.title_key = "help.title", .min_width = 60, .height = 24};
   for (const HelpRow& row : HELP_ROWS) overlay.lines.push_back(help_line(app, row));
   overlay.lines.emplace_back();
   overlay.lines.push_back({{tr(app, "help.press_key"), plain(app.theme.muted)}});

@@ -3,12 +3,19 @@
 #include "ui/messages.h"
 
 namespace orvex::ui {
+namespace {
+
+/// The border and a blank, on both sides.
+constexpr int FRAME_WIDTH = 4;
+
+}  // namespace
 
 void draw_overlay(Buffer& buffer, const App& app, const Overlay& overlay) {
   const Rect screen = buffer.area();
-  const Rect room = screen.inset(2, 2);
-  const int width = std::min(overlay.width, room.width);
-  const int height = std::min(overlay.height, room.height);
+  int width = overlay.min_width;
+  for (const Line& line : overlay.lines) width = std::max(width, line_width(line) + FRAME_WIDTH);
+  width = std::min(width, screen.width);
+  const int height = std::min(overlay.height, screen.height);
   const Rect box{(screen.width - width) / 2, (screen.height - height) / 2, width, height};
   buffer.clear(box, {app.theme.fg, app.theme.bg});
   const Rect inner = draw_block(buffer, box,

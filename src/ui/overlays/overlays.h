@@ -10,10 +10,10 @@ namespace orvex::ui {
 /// Those that are open, the help on top.
 void draw_overlays(Buffer& buffer, const App& app);
 
-/// A box in the middle of the screen. It shrinks to leave a margin.
+/// A box in the middle of the screen. It grows to its widest line, as far as the screen allows.
 struct Overlay {
   std::string_view title_key;
-  int width;
+  int min_width;
   int height;
   std::vector<Line> lines;
 };

@@ -50,8 +50,9 @@ void draw_view_menu(Buffer& buffer, const App& app) {
   }
   lines.emplace_back();
   lines.push_back({{tr(app, "view.key_toggle"), plain(app.theme.muted)}});
-  draw_overlay(buffer, app,
-               {.title_key = "view.title", .width = 44, .height = 16, .lines = std::move(lines)});
+  draw_overlay(
+      buffer, app,
+      {.title_key = "view.title", .min_width = 44, .height = 16, .lines = std::move(lines)});
 }
 
 }  // namespace orvex::ui

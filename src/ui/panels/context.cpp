@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/text.h"
 #include "base/width.h"
 #include "tui/layout.h"
 #include "ui/format.h"
@@ -70,15 +71,12 @@ Line meter(const Theme& theme, double percent, int cells) {
 }
 
 Line window_cell(const Theme& theme, const AgentSession& session, int width) {
-  Line line;
-  if (session.context_window > 0) {
-    line.push_back(figure(format_token_count(session.context_window, width), plain(theme.muted)));
-  }
-  if (session.compaction_count > 0) {
-    line.push_back(figure(fmt::format("{}C{}", line.empty() ? "" : " ", session.compaction_count),
-                          plain(theme.muted)));
-  }
-  return line;
+  const Style muted = plain(theme.muted);
+  const std::string compactions =
+      session.compaction_count > 0 ? fmt::format(" C{}", session.compaction_count) : "";
+  if (session.context_window == 0) return {{std::string(trim(compactions)), muted}};
+  return {{format_token_count(session.context_window, width - display_width(compactions)), muted},
+          figure(compactions, muted)};
 }
 
 void draw_context_table(Buffer& buffer, const App& app, Rect area) {
@@ -93,17 +91,15 @@ void draw_context_table(Buffer& buffer, const App& app, Rect area) {
   }
   for (const AgentSession& session : app.sessions) {
     if (std::ssize(rows) >= area.height) break;
-    const Span project{truncate_to_width(session.project_name, columns[0].width),
-                       plain(theme.title)};
-    rows.push_back({{{project},
+    rows.push_back({{{{session.project_name, plain(theme.title)}},
                      meter(theme, session.context_percent, meter_cells),
                      window_cell(theme, session, columns[2].width)}});
   }
-  if (app.sessions.empty()) {
-    const Span notice{tr(app, "context.no_active_sessions"), plain(theme.inactive)};
-    rows.push_back({.cells = {{notice}}});
-  }
   draw_table(buffer, area, columns, rows);
+  if (app.sessions.empty()) {
+    draw_line(buffer, area.below(1),
+              {{tr(app, "context.no_active_sessions"), plain(theme.inactive)}});
+  }
 }
 
 }  // namespace

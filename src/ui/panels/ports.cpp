@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/width.h"
 #include "ui/format.h"
 #include "ui/messages.h"
 #include "ui/panels/panels.h"
@@ -20,31 +21,60 @@ std::multimap<Port, const AgentSession*> session_ports(const App& app) {
   return ports;
 }
 
-Span port_span(Port port, Rgb color) { return {fmt::format(" :{:<5}", port), plain(color)}; }
+/// The project's name gives way to the mark after it.
+Line port_line(Port port, Rgb color, const Span& project, const std::string& mark, int width) {
+  return tui::squeeze(
+      {{fmt::format(" :{:<4} ", port), plain(color)}, project, {mark, project.style}}, 1, width);
+}
 
-/// With orphans, the last line is the hint to kill them.
-std::vector<Line> port_lines(const App& app) {
+std::vector<Line> session_lines(const App& app, int width) {
   const Theme& theme = app.theme;
-  const Rgb warning = theme.context_gradient.end;
-  std::vector<Line> lines = {
-      {{fmt::format(" {}  {}", tr(app, "ports.port"), tr(app, "ports.session")), bold(theme.fg)}}};
   const auto ports = session_ports(app);
+  std::vector<Line> lines;
   for (const auto& [port, session] : ports) {
     const bool shared = ports.count(port) > 1;
-    lines.push_back({port_span(port, shared ? warning : theme.ok),
-                     {fmt::format("{} {}{}", session->project_name, short_session_id(*session),
-                                  shared ? " ⚠" : ""),
-                      plain(theme.fg)}});
+    Line line = port_line(port, shared ? theme.context_gradient.end : theme.ok,
+                          {session->project_name, plain(theme.fg)}, shared ? " ⚠" : "", width);
+    const Span id{' ' + short_session_id(*session), plain(theme.fg)};
+    if (line_width(line) + display_width(id.text) <= width) line.insert(line.end() - 1, id);
+    lines.push_back(std::move(line));
   }
+  return lines;
+}
+
+/// The orphans and the hint to kill them. The kill ends them all, so those that find no row are
+/// counted.
+std::vector<Line> orphan_lines(const App& app, Rect area) {
+  if (app.orphan_ports.empty()) return {};
+  const Rgb warning = app.theme.context_gradient.end;
+  const std::string mark = " ⚠" + tr(app, "ports.orphan");
+  std::vector<Line> lines;
   for (const OrphanPort& orphan : app.orphan_ports) {
-    lines.push_back({port_span(orphan.port, warning),
-                     {orphan.project_name + " ⚠" + tr(app, "ports.orphan"), plain(warning)}});
+    lines.push_back(
+        port_line(orphan.port, warning, {orphan.project_name, plain(warning)}, mark, area.width));
   }
-  if (!app.orphan_ports.empty()) {
-    lines.push_back({{' ' + tr(app, "ports.kill_orphans"), plain(theme.inactive)}});
-  } else if (ports.empty()) {
-    lines.push_back({{' ' + tr(app, "ports.no_open_ports"), plain(theme.inactive)}});
+  if (std::ssize(lines) >= area.height) {
+    lines.resize(area.below(2).height);
+    lines.push_back(
+        {{fmt::format(" +{}{}", app.orphan_ports.size() - lines.size(), mark), plain(warning)}});
   }
+  lines.push_back({{' ' + tr(app, "ports.kill_orphans"), plain(app.theme.inactive)}});
+  return lines;
+}
+
+/// The sessions' ports give way to the orphans, and then the heading does.
+std::vector<Line> port_lines(const App& app, Rect area) {
+  const std::vector<Line> orphans = orphan_lines(app, area);
+  std::vector<Line> lines = session_lines(app, area.width);
+  if (lines.empty() && orphans.empty()) {
+    lines.push_back({{' ' + tr(app, "ports.no_open_ports"), plain(app.theme.inactive)}});
+  }
+  const std::string heading =
+      fmt::format(" {}  {}", tr(app, "ports.port"), tr(app, "ports.session"));
+  lines.insert(lines.begin(), Line{{heading, bold(app.theme.fg)}});
+  const int room = area.below(static_cast<int>(orphans.size())).height;
+  if (std::ssize(lines) > room) lines.resize(room);
+  lines.insert(lines.end(), orphans.begin(), orphans.end());
   return lines;
 }
 
@@ -53,13 +83,13 @@ std::vector<Line> port_lines(const App& app) {
 void draw_ports_panel(Buffer& buffer, const App& app, Rect area, bool focused) {
   const Rect inner =
       draw_block(buffer, area, panel_block(Panel::Ports, "ports", app.theme, focused));
-  draw_paragraph(buffer, inner, port_lines(app));
+  draw_paragraph(buffer, inner, port_lines(app, inner));
 }
 
 bool is_kill_orphans_row(const App& app, Rect area, int row) {
   const Rect inner = area.inset(1, 1);
   return !app.orphan_ports.empty() && row < inner.bottom() &&
-         row == inner.y + std::ssize(port_lines(app)) - 1;
+         row == inner.y + std::ssize(port_lines(app, inner)) - 1;
 }
 
 }  // namespace orvex::ui

@@ -40,7 +40,7 @@ void draw_projects_panel(Buffer& buffer, const App& app, Rect area, bool focused
     if (std::ssize(lines) >= inner.height) break;
     if (!seen.insert(session.project_name).second) continue;
     lines.push_back({{' ' + truncate_to_width(session.project_name, 14), bold(theme.title)}});
-    lines.push_back(git_line(app, session));
+    lines.push_back(squeeze(git_line(app, session), 1, inner.width));
   }
   if (lines.empty())
     lines.push_back({{' ' + tr(app, "projects.no_projects"), plain(theme.inactive)}});

@@ -25,15 +25,22 @@ constexpr std::array<TokenKind, 4> TOKEN_KINDS = {{
     {"tokens.cache_w", &AgentSession::cache_create_tokens, &Theme::cache_gradient},
 }};
 
+/// A gradient that rises out of the background starts a little way up, so that its first cell
+/// shows.
+ColorRamp bar_ramp(const Theme& theme, GradientStops stops) {
+  stops.start = visible_or(theme, stops.start, ColorRamp(stops).at(20));
+  return stops;
+}
+
 Line share_line(const App& app, const AgentSession& session, const TokenKind& kind, int width) {
-  const ColorRamp ramp(app.theme.*kind.gradient);
+  const ColorRamp ramp = bar_ramp(app.theme, app.theme.*kind.gradient);
   const std::uint64_t count = session.*kind.count;
   Line line = {
       {' ' + pad_to_width(tr(app, kind.label_key), LABEL_WIDTH) + ':', plain(app.theme.muted)}};
   append(line, gradient_bar(percent_of(count, total_tokens(session)), std::clamp(width - 18, 5, 15),
                             ramp, app.theme.bar_empty));
   line.push_back({" "});
-  line.push_back(figure(format_token_count(count, width - line_width(line)), plain(ramp.at(80))));
+  line.push_back({format_token_count(count, width - line_width(line)), plain(ramp.at(80))});
   return line;
 }
 
@@ -68,15 +75,19 @@ std::vector<Line> token_lines(const App& app, const AgentSession& session, int w
   return lines;
 }
 
+/// In a narrow panel the session's id gives way, then the end of the project's name.
+std::string title_of(const AgentSession& session, int width) {
+  const int room = width - display_width("╭┐³tokens ()┌╮");
+  const std::string project = truncate_to_width(session.project_name, std::min(room, 12));
+  const std::string both = project + '/' + truncate_to_width(session.session_id, 8);
+  return fmt::format("tokens ({})", display_width(both) <= room ? both : project);
+}
+
 }  // namespace
 
 void draw_tokens_panel(Buffer& buffer, const App& app, Rect area, bool focused) {
   const AgentSession* session = app.selected_session();
-  std::string title = "tokens";
-  if (session) {
-    title += fmt::format(" ({}/{})", truncate_to_width(session->project_name, 12),
-                         truncate_to_width(session->session_id, 8));
-  }
+  const std::string title = session ? title_of(*session, area.width) : "tokens";
   const Rect inner =
       draw_block(buffer, area, panel_block(Panel::Tokens, title, app.theme, focused));
   const AgentSession none;

@@ -14,6 +14,8 @@ namespace orvex::ui {
 namespace {
 
 constexpr int INFO_HEIGHT = 3;
+/// The most that a pane which the user asked for claims from the head and the info block.
+constexpr int ASKED_PANE_HEIGHT = 6;
 constexpr int FULL_IDENTITY_FROM = 81;
 constexpr int TWO_PANES_FROM = 120;
 /// Near the 200 lines of its memory index that Claude Code loads.
@@ -25,7 +27,7 @@ std::vector<Line> head_lines(const App& app, const AgentSession& session, int wi
       fmt::format(" {} (►{} · {})", tr(app, "detail.session"),
                   full ? session.session_id : short_session_id(session),
                   full ? sanitize_display_text(session.cwd) : session.project_name);
-  std::vector<Line> lines = {{{truncate_to_width(identity, width), bold(app.theme.title)}}};
+  std::vector<Line> lines = {{{identity, bold(app.theme.title)}}};
   if (!session.first_prompt.empty()) {
     lines.push_back({{"  " + tr(app, "detail.task") + ' ', plain(app.theme.muted)},
                      {truncate_to_width(session.first_prompt, width - 9), plain(app.theme.fg)}});
@@ -57,7 +59,7 @@ Line version_line(const App& app, const AgentSession& session) {
   std::string text = fmt::format(" {} · {} · {} turns", session.version,
                                  format_elapsed(session, app.now), session.turn_count);
   if (!session.effort.empty()) text += " · effort: " + session.effort;
-  return {figure(text, plain(app.theme.inactive))};
+  return {{text, plain(app.theme.inactive)}};
 }
 
 std::vector<Line> detail_info_lines(const App& app, const AgentSession& session, int width) {
@@ -69,6 +71,17 @@ std::vector<Line> detail_info_lines(const App& app, const AgentSession& session,
   lines.push_back(version_line(app, session));
   if (std::ssize(lines) < INFO_HEIGHT) lines.emplace(lines.begin());
   return lines;
+}
+
+/// The rows that a pane claims: none unless a view switch brought it up.
+int claimed_height(const App& app, const AgentSession& session, DetailPane pane) {
+  std::ptrdiff_t rows = 0;
+  if (pane == DetailPane::FileAudit) {
+    rows = 1 + std::ssize(session.file_audit);
+  } else if (pane == DetailPane::Timeline && app.show_timeline) {
+    rows = 1 + std::ssize(session.tool_calls) + (session.thinking_since_ms != 0 ? 1 : 0);
+  }
+  return static_cast<int>(std::min<std::ptrdiff_t>(rows, ASKED_PANE_HEIGHT));
 }
 
 void draw_pane(Buffer& buffer, const App& app, const AgentSession& session, DetailPane pane,
@@ -107,12 +120,15 @@ DetailPane choose_detail_pane(const App& app, const AgentSession& session, int w
 }
 
 void draw_session_detail(Buffer& buffer, const App& app, const AgentSession& session, Rect area) {
-  if (area.height < INFO_HEIGHT) return;
-  const Rect upper = area.first_rows(area.height - INFO_HEIGHT);
+  const DetailPane pane = choose_detail_pane(app, session, area.width);
   const std::vector<Line> head = head_lines(app, session, area.width);
-  draw_paragraph(buffer, upper, head);
-  draw_pane(buffer, app, session, choose_detail_pane(app, session, area.width),
-            upper.below(static_cast<int>(head.size())));
+  const int claimed = claimed_height(app, session, pane);
+  const int spare = area.height - claimed;
+  const int head_height = std::min(static_cast<int>(head.size()), spare);
+  const bool has_info = spare >= INFO_HEIGHT + (claimed > 0 ? head_height : 0);
+  const Rect upper = area.first_rows(area.height - (has_info ? INFO_HEIGHT : 0));
+  draw_paragraph(buffer, upper.first_rows(head_height), head);
+  draw_pane(buffer, app, session, pane, upper.below(head_height));
   draw_paragraph(buffer, area.below(upper.height), detail_info_lines(app, session, area.width));
 }
 

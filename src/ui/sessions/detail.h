@@ -19,7 +19,7 @@ enum class DetailPane : std::uint8_t {
 
 DetailPane choose_detail_pane(const App& app, const AgentSession& session, int width);
 
-/// Draws nothing in an area too low for the info block.
+/// Where rows are short, a pane that the user asked for displaces the info block, then the head.
 void draw_session_detail(Buffer& buffer, const App& app, const AgentSession& session, Rect area);
 
 }  // namespace orvex::ui

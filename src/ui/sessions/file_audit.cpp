@@ -32,9 +32,9 @@ Line access_line(const Theme& theme, const FileAccess& access, int width) {
 void draw_file_audit_pane(Buffer& buffer, const App& app, const AgentSession& session, Rect area) {
   const std::vector<FileAccess>& audit = session.file_audit;
   std::vector<Line> lines = {
-      {figure(fmt::format(" {} ({} accesses, {} unique files)", tr(app, "detail.file_audit"),
-                          audit.size(), unique_file_count(audit)),
-              bold(app.theme.title))}};
+      {{fmt::format(" {} ({} accesses, {} unique files)", tr(app, "detail.file_audit"),
+                    audit.size(), unique_file_count(audit)),
+        bold(app.theme.title)}}};
   for (auto access = audit.rbegin(); access != audit.rend() && std::ssize(lines) < area.height;
        ++access) {
     lines.push_back(access_line(app.theme, *access, area.width));

@@ -12,9 +12,10 @@ int session_height(const App& app, std::size_t index) {
 
 /// The rows that a long list leaves to the rule and the detail area.
 int detail_height(const App& app, int inner_height) {
-  if (app.show_timeline) return std::clamp(inner_height - 5, 0, 2 * inner_height / 3);
-  if (inner_height >= 13) return std::min(inner_height / 2, 10);
-  return std::clamp(inner_height - 3, 0, 6);
+  const int usual =
+      inner_height >= 13 ? std::min(inner_height / 2, 10) : std::clamp(inner_height - 3, 0, 6);
+  if (!app.show_timeline) return usual;
+  return std::max(usual, std::min(inner_height - 5, 2 * inner_height / 3));
 }
 
 /// Scrolls just far enough to show the selected session's last row, but never past its first.

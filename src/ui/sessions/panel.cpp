@@ -17,7 +17,7 @@ void draw_scroll_bar(Buffer& buffer, const Theme& theme, Rect bar,
       std::max(1, static_cast<int>(std::ceil(bar.height * shown / geometry.rows_total)));
   const int start =
       static_cast<int>(std::round((bar.height - length) * (geometry.skipped / hidden)));
-  fill(buffer, bar, "│", plain(theme.separator));
+  fill(buffer, bar, "│", separator_style(theme));
   fill(buffer, bar.below(start).first_rows(length), "┃", plain(theme.fg));
   const Style arrow = plain(theme.border_sessions);
   if (geometry.skipped > 0) fill(buffer, bar.row(0), "↑", arrow);

@@ -47,8 +47,9 @@ Line subagent_entry(const Theme& theme, const SubAgent& subagent, int width) {
   const bool working = subagent.status == "working";
   const int name_width = width - 12;
   const std::string name = pad_to_width(truncate_to_width(subagent.name, name_width), name_width);
-  return {{(working ? "  ● " : "  ✓ ") + name, plain(working ? theme.fg : theme.muted)},
-          figure(fmt::format("{:>6}", format_token_count(subagent.tokens, 6)), plain(theme.muted))};
+  return {
+      {(working ? "  ● " : "  ✓ ") + name, plain(working ? theme.fg : theme.muted)},
+      figure(fmt::format(" {:>6}", format_token_count(subagent.tokens, 6)), plain(theme.muted))};
 }
 
 void draw_subagents(Buffer& buffer, const App& app, const std::vector<SubAgent>& subagents,

@@ -78,7 +78,7 @@ Span subagent_cell(const Theme& theme, const AgentSession& session, std::size_t 
   const SubAgent& subagent = session.subagents[position];
   switch (column) {
     case Column::Ai:
-      return {position + 1 == session.subagents.size() ? "└─" : "├─", plain(theme.separator)};
+      return {position + 1 == session.subagents.size() ? "└─" : "├─", separator_style(theme)};
     case Column::Project: return {subagent.name, plain(theme.muted)};
     case Column::Status: {
       const bool working = equals_ignore_ascii_case(subagent.status, "working") ||
@@ -96,8 +96,6 @@ Span cell_of(const App& app, ListRow row, Column column, int width) {
   if (row.part == 1) return task_cell(app.theme, session, column);
   return subagent_cell(app.theme, session, row.part - ROWS_PER_SESSION, column, width);
 }
-
-int brightness(Rgb color) { return (30 * color.red + 59 * color.green + 11 * color.blue) / 100; }
 
 /// A cell's own colour is made for the screen's background. It is lost on a selection that is as
 /// bright as the colour itself, or that swaps light and dark.
@@ -117,7 +115,6 @@ tui::TableRow table_row(const App& app, ListRow row, const std::vector<ColumnFor
   for (std::size_t i = 0; i < columns.size(); ++i) {
     Span cell = cell_of(app, row, columns[i].column, rects[i].width);
     if (cell.text.empty()) continue;
-    cell.mark_cut = true;
     if (selected && !legible_when_selected(app.theme, cell.style.fg.rgb)) cell.style = {};
     result.cells[i].push_back(std::move(cell));
   }

@@ -69,9 +69,7 @@ std::uint64_t duration_so_far(const AgentSession& session, const ToolCall& call,
 
 Step call_step(const App& app, const AgentSession& session, const ToolCall& call) {
   const ToolLabel tool = tool_label(call.name);
-  const Rgb color = app.theme.*tool.color;
-  // A theme's colour for selected text may be that of its background.
-  return {tool.label, call.arg, color == app.theme.bg ? app.theme.fg : color,
+  return {tool.label, call.arg, visible_or(app.theme, app.theme.*tool.color, app.theme.fg),
           duration_so_far(session, call, app.now), is_running(session, call)};
 }
 
@@ -108,7 +106,7 @@ Line title_line(const App& app, std::size_t calls, const CallTotals& totals,
                                  format_call_duration(totals.total_ms));
   if (totals.running > 0) text += fmt::format(", {} running", totals.running);
   if (thinking) text += ", thinking " + format_call_duration(thinking->duration_ms);
-  return {figure(text + ')', bold(app.theme.title))};
+  return {{text + ')', bold(app.theme.title)}};
 }
 
 std::string field(std::string_view text, int width) {
@@ -139,7 +137,7 @@ Line step_line(const App& app, const Step& step, std::uint64_t longest_ms, int b
           {' ' + field(step.argument, ARGUMENT_WIDTH) + ' ', plain(app.theme.muted)},
           {repeated("█", filled),
            {.fg = step.color, .weight = step.running ? Weight::Dim : Weight::Unset}},
-          {repeated("░", bar_width - filled), plain(app.theme.separator)},
+          {repeated("░", bar_width - filled), separator_style(app.theme)},
           duration_span(app.theme, step, longest_ms)};
 }
 
