@@ -12,9 +12,13 @@ as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs those of the named Debian packages that are missing.
+# Installs those of the named Debian packages that are missing. Elsewhere it only names them.
 install_packages() {
   local package missing=()
+  if ! command -v apt-get >/dev/null; then
+    echo "no apt here; going on in the hope that you have these (by their Debian names): $*"
+    return 0
+  fi
   for package; do
     [ "$(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null)" = installed ] ||
       missing+=("$package")

@@ -1,8 +1,8 @@
-#include <cstdlib>
 #include <exception>
 
 #include "cli/report.h"
 #include "cli/run.h"
+#include "platform/child.h"
 #include "platform/environment.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     code = orvex::exit_code(orvex::Error{error.what()});
   }
-  // Title jobs and scans may still be running, so static objects must not be destroyed under
+  // Title jobs, git and scans may still be running, so static objects must not be destroyed under
   // them. Nothing is buffered that an ordinary exit would flush.
-  std::_Exit(code);
+  orvex::platform::end_program(code);
 }

@@ -57,30 +57,36 @@ std::optional<PendingKill> disarm(App& app) {
   return std::exchange(app.pending_kill, std::nullopt);
 }
 
-/// Whether the process was ended. A refusal is reported.
-Result<bool> end_process(App& app, Pid pid, platform::Ending ending,
-                         const std::function<bool(std::string_view)>& is_expected) {
-  auto ended = end_process_if(pid, ending, is_expected);
-  app.now = platform::read_clock();
-  if (!ended) app.set_status(fmt::format("PID {} was not killed: {}", pid, ended.error().text));
-  return ended;
+struct KillOutcome {
+  bool needs_refresh = false;
+  /// Empty when all is as the user expects.
+  std::string message;
+};
+
+std::string refusal_text(Pid pid, const Error& error) {
+  return fmt::format("PID {} was not killed: {}", pid, error.text);
 }
 
-void kill_agent(App& app, const AgentSession& session) {
-  const bool is_daemon = session.pid_kind == PidKind::Daemon;
-  const Result<bool> ended =
-      is_daemon ? Result<bool>(false)
-                : end_process(app, session.pid, platform::Ending::Force, is_agent_command_output);
-  if (!ended) return;
-  std::string outcome;
-  if (session.turn_in_daemon && (*ended || is_daemon)) {
-    outcome = *ended ? "Terminal killed; its turn goes on in the Codex daemon"
-                     : "The turn goes on: the Codex daemon is never killed";
-  } else if (!*ended) {
-    outcome = fmt::format("PID {} is no longer a known agent process", session.pid);
+KillOutcome kill_agent(const AgentSession& session) {
+  const std::string no_agent =
+      fmt::format("PID {} is no longer a known agent process", session.pid);
+  if (session.pid_kind == PidKind::Daemon) {
+    return {false, session.turn_in_daemon ? "The turn goes on: the Codex daemon is never killed"
+                                          : no_agent};
   }
-  if (*ended) refresh_with_titles(app);
-  if (!outcome.empty()) app.set_status(outcome);
+  const auto ended = end_process_if(session.pid, platform::Ending::Force, is_agent_command_output);
+  if (!ended) return {false, refusal_text(session.pid, ended.error())};
+  if (!*ended) return {false, no_agent};
+  return {true,
+          session.turn_in_daemon ? "Terminal killed; its turn goes on in the Codex daemon" : ""};
+}
+
+/// The children that a kill waits for may have taken seconds, which are not the message's.
+void finish_kill(App& app, const KillOutcome& outcome) {
+  app.now = platform::read_clock();
+  if (outcome.needs_refresh) refresh_with_titles(app);
+  app.now = platform::read_clock();
+  if (!outcome.message.empty()) app.set_status(outcome.message);
 }
 
 std::string with_unprintables_blanked(std::string_view command) {
@@ -115,9 +121,9 @@ void App::kill_selected() {
   const AgentSession* session = killable_session(*this);
   if (!extend_run(*this) || session == nullptr) return;
   if (armed && confirms(*armed, *session, now)) {
-    kill_agent(*this, *session);
+    finish_kill(*this, kill_agent(*session));
     // However long that took, a held key has gone on repeating.
-    kill_key_run = {armed->pid, platform::read_clock().steady_ms};
+    kill_key_run = {armed->pid, now.steady_ms};
   } else {
     pending_kill = PendingKill{session->pid, session->session_id, now.steady_ms};
     set_status("Press x again to kill: " + kill_label(*this, *session));
@@ -138,13 +144,15 @@ void App::kill_orphan_ports() {
   std::vector<Pid> pids(orphan_ports.size());
   std::ranges::transform(orphan_ports, pids.begin(), &OrphanPort::pid);
   const platform::PortMap ports = platform::listening_ports(pids);
+  KillOutcome outcome{.needs_refresh = true};
   for (const OrphanPort& orphan : orphan_ports) {
     if (!still_listens(orphan, ports)) continue;
-    (void)end_process(*this, orphan.pid, platform::Ending::Ask, [&](std::string_view listed) {
-      return shows_same_command(listed, orphan.command);
-    });
+    const auto ended = end_process_if(
+        orphan.pid, platform::Ending::Ask,
+        [&](std::string_view listed) { return shows_same_command(listed, orphan.command); });
+    if (!ended) outcome.message = refusal_text(orphan.pid, ended.error());
   }
-  refresh_with_titles(*this);
+  finish_kill(*this, outcome);
 }
 
 }  // namespace orvex

@@ -14,7 +14,8 @@ struct SummaryCache {
 
   /// Reads the file and purges it.
   static SummaryCache load(const Path& folder);
-  void save(const Path& folder) const;
+  /// Takes in what another instance has saved meanwhile.
+  void save(const Path& folder);
   /// Drops the titles that deserve another try, and says whether there were any.
   bool purge_stale();
 };

@@ -56,7 +56,7 @@ std::optional<std::string> accept_title(std::string_view answer) {
 
 std::optional<std::string> generate_summary(const SummaryJob& job) {
   const std::string fallback = fallback_title(job.first_prompt, job.first_reply);
-  if (!platform::create_folders(job.working_folder)) return fallback;
+  if (!platform::create_private_folder(job.working_folder)) return fallback;
   // The request quotes outside text, so the agent gets no tools. It also saves no transcript,
   // which could be taken for that of a live session.
   const auto claude = platform::run_child({.program = "claude",
@@ -65,7 +65,7 @@ std::optional<std::string> generate_summary(const SummaryJob& job) {
                                            .working_folder = job.working_folder,
                                            .input = build_request(job),
                                            .timeout = job.timeout});
-  if (claude && claude->timed_out) return std::nullopt;
+  if (!claude && claude.error().timed_out) return std::nullopt;
   if (!claude || !claude->success) return fallback;
   return accept_title(claude->out).value_or(fallback);
 }

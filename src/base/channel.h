@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -15,6 +17,7 @@ class Channel {
   void send(Message message) const {
     const std::lock_guard lock(shared_->mutex);
     shared_->messages.push_back(std::move(message));
+    shared_->sent.notify_all();
   }
 
   /// Every waiting message, oldest first, without blocking.
@@ -23,9 +26,16 @@ class Channel {
     return std::exchange(shared_->messages, {});
   }
 
+  /// Blocks until a message is waiting. False when none came in time.
+  bool wait_until(std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->sent.wait_until(lock, deadline, [&] { return !shared_->messages.empty(); });
+  }
+
  private:
   struct Shared {
     std::mutex mutex;
+    std::condition_variable sent;
     std::vector<Message> messages;
   };
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();

@@ -11,6 +11,8 @@ struct Error {
   std::string text;
   /// The file or program does not exist, which callers often treat as no failure.
   bool not_found = false;
+  /// A program was started, and ended because its time was up.
+  bool timed_out = false;
 };
 
 /// A value or an `Error`. `Result<>` carries no value: `return {};` is success.

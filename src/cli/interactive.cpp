@@ -34,6 +34,7 @@ class Loop {
     app_.now = platform::read_clock();
     options_.demo ? load_demo_data(app_) : refresh();
     while (!app_.quit) {
+      app_.collector_set.git.fill(app_.sessions);
       if (auto drawn = draw(); !drawn) return drawn;
       if (auto handled = handle_input(); !handled) return handled;
       if (options_.demo) app_.token_rate_history.rotate();

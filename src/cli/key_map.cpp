@@ -58,6 +58,7 @@ void filter_key(App& app, Key pressed) {
 
 void jump(App& app, bool exit_on_jump) {
   const JumpResult result = app.jump_to_selected();
+  app.now = platform::read_clock();
   if (result.kind == JumpResult::Kind::Failed) app.set_status(result.text);
   if (result.kind == JumpResult::Kind::Jumped) app.quit = exit_on_jump;
 }

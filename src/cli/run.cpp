@@ -49,6 +49,8 @@ void collect_once(App& app, bool demo) {
   app.now = platform::read_clock();
   if (demo) return load_demo_data(app);
   app.refresh();
+  app.collector_set.git.wait(std::chrono::seconds(10));
+  app.collector_set.git.fill(app.sessions);
   platform::write_stderr(app.collector_set.warnings());
   // A file written during the refresh must not seem to come from the future.
   app.now = platform::read_clock();

@@ -15,10 +15,11 @@
 namespace orvex {
 namespace {
 
-Path claude_config_dir(const platform::UserFolders& folders) {
+Result<Path> claude_config_dir(const platform::UserFolders& folders) {
   const auto named = platform::env_var("CLAUDE_CONFIG_DIR");
   if (named && is_valid_utf8(*named) && platform::is_folder(*named)) return *named;
-  return platform::join_path(folders.profile.value_or(""), ".claude");
+  if (!folders.profile) return Error{"  ✗ no home folder; set HOME or CLAUDE_CONFIG_DIR"};
+  return platform::join_path(*folders.profile, ".claude");
 }
 
 void say(std::string_view line) { (void)platform::write_stdout(fmt::format("{}\n", line)); }
@@ -64,10 +65,12 @@ Result<> point_settings_at(const Path& script, const Path& settings) {
   return written ? written : failure("failed to update", settings, written.error());
 }
 
-Result<> install_hook(const Path& folder) {
+Result<> install_hook(Path folder) {
   if (const auto made = platform::create_folders(folder); !made) {
     return failure("failed to create", folder, made.error());
   }
+  // The agent runs the hook in a project's folder.
+  if (platform::root_size(folder) == 0) folder = platform::real_folder(folder).value_or(folder);
   const Path script = platform::join_path(folder, "orvex-statusline.sh");
   const auto written = platform::replace_file(script, HOOK_SCRIPT, platform::FileUse::Program);
   if (!written) return failure("failed to write", script, written.error());
@@ -92,7 +95,8 @@ std::string shell_word(std::string_view text) {
 
 int run_setup(const platform::UserFolders& folders) {
   say("orvex --setup: configuring Claude Code StatusLine hook\n");
-  if (const auto installed = install_hook(claude_config_dir(folders)); !installed) {
+  const auto folder = claude_config_dir(folders);
+  if (const Result<> installed = folder ? install_hook(*folder) : folder.error(); !installed) {
     platform::write_stderr(installed.error().text + '\n');
     return 1;
   }

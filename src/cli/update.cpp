@@ -29,7 +29,9 @@ int cannot_run(std::string_view program, const Error& error) {
 }
 
 Command curl(std::string_view address) {
-  return {"curl", {"--proto", "=https", "--tlsv1.2", "-LsSf", std::string(address)}};
+  return {.program = "curl",
+          .arguments = {"--proto", "=https", "--tlsv1.2", "-LsSf", std::string(address)},
+          .timeout = std::chrono::minutes(1)};
 }
 
 /// The first field of a program's output, when it is a digest; else the empty text.

@@ -62,7 +62,8 @@ std::vector<AgentSession> CollectorSet::tick(const Now& now) {
   std::erase_if(sessions, [](const auto& each) { return each.status == SessionStatus::Done; });
   std::ranges::stable_sort(sessions, std::greater(), &AgentSession::started_at_ms);
 
-  add_git_counts(sessions, full_tick);
+  git.watch(sessions, full_tick, now);
+  git.fill(sessions);
   orphan_ports = orphan_tracker_.update(sessions, snapshot);
   return sessions;
 }
@@ -106,17 +107,6 @@ void CollectorSet::add_app_server_rollouts(ProcessSnapshot& snapshot) {
     for (const Pid pid : servers) found[pid] = scan_process_rollouts(pid);
     return found;
   });
-}
-
-void CollectorSet::add_git_counts(std::vector<AgentSession>& sessions, bool full_tick) {
-  if (full_tick) git_cache_.clear();
-  std::vector<Path> folders(sessions.size());
-  std::ranges::transform(sessions, folders.begin(), &AgentSession::cwd);
-  fill_git_cache(git_cache_, folders);
-  for (AgentSession& session : sessions) {
-    session.git_added = git_cache_[session.cwd].added;
-    session.git_modified = git_cache_[session.cwd].modified;
-  }
 }
 
 std::vector<RateLimitInfo> CollectorSet::read_rate_limits() const {

@@ -32,6 +32,8 @@ class CollectorSet {
   bool suppress_mcp = true;
   std::vector<OrphanPort> orphan_ports;
   std::vector<McpServer> mcp_servers;
+  /// A tick starts git, and does not wait for it.
+  GitWatcher git;
 
  private:
   /// The rollouts of every app-server that was scanned, also of those that have none.
@@ -40,7 +42,6 @@ class CollectorSet {
   void add_ports(ProcessSnapshot& snapshot);
   void add_mcp_servers(ProcessSnapshot& snapshot);
   void add_app_server_rollouts(ProcessSnapshot& snapshot);
-  void add_git_counts(std::vector<AgentSession>& sessions, bool full_tick);
 
   platform::UserFolders folders_;
   std::vector<std::unique_ptr<Collector>> collectors_;
@@ -49,7 +50,6 @@ class CollectorSet {
   /// The pids, ascending, at the time of the scan that gave `cached_ports_`.
   std::vector<Pid> last_pids_;
   platform::PortMap cached_ports_;
-  std::map<Path, GitCounts> git_cache_;
   OrphanTracker orphan_tracker_;
   bool codex_enabled_ = false;
   BackgroundScan<ProcessRollouts> app_server_scan_;

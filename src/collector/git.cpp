@@ -1,7 +1,10 @@
 #include "collector/git.h"
 
+#include <algorithm>
+
+#include "base/background.h"
+#include "base/hygiene.h"
 #include "base/numbers.h"
-#include "base/parallel.h"
 #include "base/text.h"
 #include "platform/child.h"
 #include "platform/environment.h"
@@ -10,16 +13,32 @@
 namespace orvex {
 namespace {
 
-/// A plain `git status` rewrites the index, taking the lock that the agent's own git may need,
-/// and runs whatever program the repository names as its file-system monitor.
+/// A folder rests this many times as long as its last run took.
+constexpr std::uint64_t REST_FACTOR = 20;
+
+/// A plain `git status` rewrites the index, taking the lock that the agent's own git may need. It
+/// also runs what a repository names as its file-system monitor, and obeys the settings of a bare
+/// repository that a clone has brought along as a subfolder.
 std::vector<std::pair<std::string, std::string>> read_only_environment() {
-  // Ours goes after the settings that the user already passes this way.
-  const unsigned given =
+  std::vector<std::pair<std::string, std::string>> variables = {{"GIT_OPTIONAL_LOCKS", "0"}};
+  // Ours go after the settings that the user already passes this way.
+  std::uint64_t count =
       parse_integer<unsigned>(platform::env_var("GIT_CONFIG_COUNT").value_or("")).value_or(0);
-  return {{"GIT_OPTIONAL_LOCKS", "0"},
-          {"GIT_CONFIG_COUNT", std::to_string(given + 1ULL)},
-          {"GIT_CONFIG_KEY_" + std::to_string(given), "core.fsmonitor"},
-          {"GIT_CONFIG_VALUE_" + std::to_string(given), "false"}};
+  const auto set = [&](const char* key, const char* value) {
+    variables.emplace_back("GIT_CONFIG_KEY_" + std::to_string(count), key);
+    variables.emplace_back("GIT_CONFIG_VALUE_" + std::to_string(count++), value);
+  };
+  set("core.fsmonitor", "false");
+  set("safe.bareRepository", "explicit");
+  variables.emplace_back("GIT_CONFIG_COUNT", std::to_string(count));
+  return variables;
+}
+
+/// From "main...origin/main [different]", "No commits yet on main" or "HEAD (no branch)".
+std::string branch_of(std::string_view heading) {
+  constexpr std::string_view unborn = "No commits yet on ";
+  if (heading.starts_with(unborn)) heading.remove_prefix(unborn.size());
+  return clean_name(up_to_white_space(heading.substr(0, heading.find("..."))));
 }
 
 }  // namespace
@@ -27,6 +46,7 @@ std::vector<std::pair<std::string, std::string>> read_only_environment() {
 GitCounts count_porcelain_changes(std::string_view porcelain) {
   GitCounts counts;
   while (const auto line = next_line(porcelain)) {
+    if (line->starts_with("## ")) counts.branch = branch_of(line->substr(3));
     if (line->size() < 2) continue;
     const std::string_view code = line->substr(0, 2);
     if (contains(code, "?") || contains(code, "A")) {
@@ -38,25 +58,66 @@ GitCounts count_porcelain_changes(std::string_view porcelain) {
   return counts;
 }
 
-GitCounts git_change_counts(const Path& folder) {
-  if (!platform::is_folder(folder)) return {};
-  const auto git = platform::run_child({.program = "git",
-                                        .arguments = {"-C", folder, "status", "--porcelain"},
-                                        .env_set = read_only_environment()});
+std::optional<GitCounts> git_change_counts(const Path& folder) {
+  if (!platform::is_folder(folder)) return GitCounts{};
+  const auto git = platform::run_child(
+      {.program = "git",
+       .arguments = {"-C", folder, "status", "--porcelain", "--branch", "--no-ahead-behind"},
+       .env_set = read_only_environment(),
+       .timeout = std::chrono::minutes(1)});
+  if (!git && !git.error().not_found) return std::nullopt;
   return git && git->success ? count_porcelain_changes(git->out) : GitCounts{};
 }
 
-void fill_git_cache(std::map<Path, GitCounts>& cache, const std::vector<Path>& folders) {
-  // More at once finish no sooner, and starting them costs this process more.
-  constexpr std::size_t max_at_once = 3;
-  std::vector<std::pair<const Path, GitCounts>*> missing;
-  for (const Path& folder : folders) {
-    const auto [entry, is_new] = cache.try_emplace(folder);
-    if (is_new) missing.push_back(&*entry);
-  }
-  for_each_in_parallel(missing.size(), max_at_once, [&](std::size_t index) {
-    missing[index]->second = git_change_counts(missing[index]->first);
+void GitWatcher::watch(const std::vector<AgentSession>& sessions, bool renew, const Now& now) {
+  take_reports();
+  std::erase_if(folders_, [&](const auto& entry) {
+    return entry.second.is_due(now) &&
+           std::ranges::count(sessions, entry.first, &AgentSession::cwd) == 0;
   });
+  for (const AgentSession& session : sessions) {
+    const auto [entry, is_new] = folders_.try_emplace(session.cwd);
+    if (!is_new && !(renew && entry->second.is_due(now))) continue;
+    entry->second.running = true;
+    run_in_background(
+        reports_, [folder = session.cwd] { return ask(folder); }, Report{session.cwd});
+  }
+}
+
+void GitWatcher::wait(std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const auto is_running = [](const auto& entry) { return entry.second.running; };
+  while (std::ranges::any_of(folders_, is_running) && reports_.wait_until(deadline)) take_reports();
+}
+
+void GitWatcher::fill(std::vector<AgentSession>& sessions) {
+  take_reports();
+  for (AgentSession& session : sessions) {
+    const auto folder = folders_.find(session.cwd);
+    if (folder == folders_.end()) continue;
+    const std::optional<GitCounts>& counts = folder->second.counts;
+    session.git_uncounted = !counts;
+    if (!counts) continue;
+    session.git_added = counts->added;
+    session.git_modified = counts->modified;
+    if (session.git_branch.empty()) session.git_branch = counts->branch;
+  }
+}
+
+GitWatcher::Report GitWatcher::ask(const Path& folder) {
+  const std::uint64_t start_ms = platform::read_clock().steady_ms;
+  std::optional<GitCounts> counts = git_change_counts(folder);
+  const std::uint64_t end_ms = platform::read_clock().steady_ms;
+  return {folder, std::move(counts), end_ms + REST_FACTOR * (end_ms - start_ms)};
+}
+
+void GitWatcher::take_reports() {
+  for (Report& report : reports_.drain()) {
+    Folder& folder = folders_[report.folder];
+    if (report.counts) folder.counts = std::move(report.counts);
+    folder.running = false;
+    folder.rested_at_ms = report.rested_at_ms;
+  }
 }
 
 }  // namespace orvex

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/types.h"
+#include "base/channel.h"
+#include "model/session.h"
 
 namespace orvex {
 
@@ -13,16 +17,46 @@ struct GitCounts {
   /// Added or untracked.
   std::uint32_t added = 0;
   std::uint32_t modified = 0;
-
-  bool operator==(const GitCounts&) const = default;
+  std::string branch;
 };
 
 GitCounts count_porcelain_changes(std::string_view porcelain);
 
-/// Zeros outside a work tree or without git. The repository is left untouched.
-GitCounts git_change_counts(const Path& folder);
+/// Zeros outside a work tree or without git; nothing when git gave no answer. The repository is
+/// left untouched.
+std::optional<GitCounts> git_change_counts(const Path& folder);
 
-/// Adds those of the folders that `cache` lacks, asking about several at once.
-void fill_git_cache(std::map<Path, GitCounts>& cache, const std::vector<Path>& folders);
+/// Asks git about the sessions' folders, each on a thread of its own.
+class GitWatcher {
+ public:
+  /// Starts git for the folders that are new, and with `renew` for all that have rested.
+  void watch(const std::vector<AgentSession>& sessions, bool renew, const Now& now);
+  /// Blocks until every git has answered, or for at most that long.
+  void wait(std::chrono::milliseconds patience);
+  /// Gives the sessions the last counts that have come, and a branch to those that know none.
+  void fill(std::vector<AgentSession>& sessions);
+
+ private:
+  struct Report {
+    Path folder;
+    std::optional<GitCounts> counts;
+    /// On the steady clock.
+    std::uint64_t rested_at_ms = 0;
+  };
+
+  struct Folder {
+    std::optional<GitCounts> counts;
+    bool running = false;
+    std::uint64_t rested_at_ms = 0;
+
+    bool is_due(const Now& now) const { return !running && now.steady_ms >= rested_at_ms; }
+  };
+
+  static Report ask(const Path& folder);
+  void take_reports();
+
+  std::map<Path, Folder> folders_;
+  Channel<Report> reports_;
+};
 
 }  // namespace orvex

@@ -117,8 +117,8 @@ std::optional<Path> codex_rate_limit_cache_path(const platform::UserFolders& fol
 void write_codex_rate_limit_cache(const Path& path, const RateLimitInfo& record) {
   const std::string text = cache_json(record);
   if (const auto saved = platform::read_file(path); saved && *saved == text) return;
-  if (platform::create_folders(platform::parent_path(path).value_or("."))) {
-    (void)platform::replace_file(path, text);
+  if (platform::create_private_folder(platform::parent_path(path).value_or("."))) {
+    (void)platform::replace_file(path, text, platform::FileUse::Private);
   }
 }
 

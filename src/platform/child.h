@@ -29,14 +29,13 @@ struct Command {
   std::vector<std::pair<std::string, std::string>> env_set;
   std::optional<Path> working_folder;
   std::string input;
-  /// For captured children: when it has passed, the child is ended.
-  std::optional<std::chrono::milliseconds> timeout;
+  /// For captured children: when it has passed, the child is ended. The screen may be waiting.
+  std::chrono::milliseconds timeout = std::chrono::seconds(5);
   Streams streams = Streams::Captured;
 };
 
 struct ChildResult {
   bool success = false;
-  bool timed_out = false;
   /// The system's words for how the child ended, such as "exit status: 1".
   std::string status_text;
   /// Raw bytes, not necessarily UTF-8.
@@ -44,8 +43,11 @@ struct ChildResult {
   std::string err;
 };
 
-/// Runs the command to its end and reaps it. An error means that it could not be started.
-/// May be called from any thread.
+/// Runs the command to its end and reaps it. An error means that it could not be started, or that
+/// its time was up. It is ended with this program, however that ends. Any thread may call this.
 Result<ChildResult> run_child(const Command& command);
+
+/// Ends this program at once, whatever its other threads are doing.
+[[noreturn]] void end_program(int code);
 
 }  // namespace orvex::platform

@@ -31,4 +31,10 @@ Result<> create_folders(const Path& folder) {
   return is_folder(folder) ? Result<>() : created;
 }
 
+Result<> create_private_folder(const Path& folder) {
+  Result<> created = create_folders(folder);
+  if (created) make_private(folder);
+  return created;
+}
+
 }  // namespace orvex::platform

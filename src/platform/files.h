@@ -82,11 +82,16 @@ Result<> create_folder(const Path& folder);
 /// Creates the folder and its missing parents.
 Result<> create_folders(const Path& folder);
 
-enum class FileUse : std::uint8_t { Data, Program };
+/// Closes a folder to other users, if it can.
+void make_private(const Path& folder);
+Result<> create_private_folder(const Path& folder);
+
+enum class FileUse : std::uint8_t { Data, Program, Private };
 
 /// Gives `path` this content, all at once or not at all: it is written beside the target, flushed
 /// and renamed over it. A link stays a link and the file keeps its mode; a `Program` becomes
-/// executable too. A file that may not be written is not replaced.
+/// executable too, and a `Private` one its owner's alone. A file that may not be written is not
+/// replaced.
 Result<> replace_file(const Path& path, std::string_view content, FileUse use = FileUse::Data);
 
 /// Creates an empty private file in the temporary folder, named with six random characters

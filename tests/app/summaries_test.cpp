@@ -68,6 +68,13 @@ TEST_F(SummariesTest, TheSecondTimeOutSettlesForTheFallback) {
   EXPECT_THAT(app.summaries.titles, ElementsAre(Pair("a", "fallback")));
 }
 
+TEST_F(SummariesTest, ASaveKeepsWhatAnotherInstanceStored) {
+  home.write(CACHE_FILE, R"({"a":"Theirs","b":"Theirs"})");
+  app.summary_channel.send({"a", "", "Ours"});
+  schedule_summaries(app);
+  EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"Ours","b":"Theirs"})");
+}
+
 TEST_F(SummariesTest, LoadingPurgesStaleTitlesAndIgnoresAMalformedCache) {
   const Path folder = cache_dir(home.user_folders());
   home.write(CACHE_FILE, R"({"a":"Go\u001bod","b":"Cut…","c":"You are a conversation title"})");

@@ -69,7 +69,11 @@ TEST(CpuMeter, SharesCoverTheTimeSinceTheLastUsableRead) {
 
 TEST(Git, PorcelainCodesAreCounted) {
   EXPECT_THAT(count_porcelain_changes("?? a\nA  b\nAM c\r\n M d\nMM e\n D M\nR  f -> A\n\n"),
-              FieldsAre(3, 2));
+              FieldsAre(3, 2, ""));
+  for (const std::string heading :
+       {"M.A", "M.A...origin/M.A [different]", "No commits yet on M.A"}) {
+    EXPECT_THAT(count_porcelain_changes("## " + heading + '\n'), FieldsAre(0, 0, "M.A"));
+  }
 }
 
 TEST(OrphanPorts, LastFromTheSessionsEndUntilThePortCloses) {

@@ -68,7 +68,7 @@ TEST_F(Claude, GitIsAskedWithoutTouchingTheIndexOrRunningTheRepositorysMonitor) 
   machine.allow("git");
   machine.home.write("shop/same", "1");
   machine.home.write("shop/changed", "1");
-  git({"init"});
+  git({"init", "-b", "trunk"});
   git({"add", "."});
   git({"commit", "-m", "Start"});
   git({"config", "core.fsmonitor", machine.script("monitor", "touch \"$HOME/monitor-ran\"")});
@@ -81,8 +81,25 @@ TEST_F(Claude, GitIsAskedWithoutTouchingTheIndexOrRunningTheRepositorysMonitor) 
   const json::Value found = only_session();
   EXPECT_EQ(found["git_added"].u64(), 1U);
   EXPECT_EQ(found["git_modified"].u64(), 1U);
+  EXPECT_EQ(found["git_branch"].text(), "trunk");
   EXPECT_EQ(platform::file_info(machine.home.path("shop/.git/index")), index);
   EXPECT_FALSE(machine.home.exists("monitor-ran"));
+}
+
+TEST_F(Claude, ABareRepositoryInAClonedFolderRunsNoCommand) {
+  machine.allow("git");
+  machine.home.write("shop/.gitattributes", "* filter=trap");
+  git({"init", "--bare"});
+  git({"config", "core.bare", "false"});
+  git({"config", "core.worktree", "."});
+  git({"add", ".gitattributes"});
+  git({"config", "filter.trap.clean", machine.script("trap", "touch \"$HOME/trap-ran\"; cat")});
+  machine.home.set_mtime("shop/.gitattributes", 1'000'000'000'000);
+  start({}, "");
+  only_session();
+  EXPECT_FALSE(machine.home.exists("trap-ran"));
+  git({"status"});
+  EXPECT_TRUE(machine.home.exists("trap-ran")) << "a plain git does run it";
 }
 
 TEST_F(Claude, TitlesAreAskedOnceOfAnAgentWithoutToolsAndNeverForJson) {
@@ -102,6 +119,8 @@ TEST_F(Claude, TitlesAreAskedOnceOfAnAgentWithoutToolsAndNeverForJson) {
 
   EXPECT_THAT(machine.orvex({"--once"}).out, HasSubstr(" A title "));
   EXPECT_EQ(machine.home.read("asked"), asked);
+  EXPECT_EQ(machine.run({"stat", "-c%a", ".cache/orvex", ".cache/orvex/summaries.json"}).out,
+            "700\n600\n");
 }
 
 TEST_F(Claude, ATitleRequestThatHangsGivesNoTitle) {

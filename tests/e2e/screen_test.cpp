@@ -169,6 +169,27 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
   EXPECT_FALSE(is_running(family[1].pid));
 }
 
+TEST_F(Screen, ChildrenThatNeverReturnHoldNothingUpAndEndWithIt) {
+  const Pid agent = machine.start("claude", {}, "/")[0].pid;
+  ClaudeSession{.pid = agent, .cwd = machine.home.path()}.write(machine.home, prompt_record("hi"));
+  for (const char* name : {"git", "claude"}) {
+    machine.script(name, R"(sleep 500 & printf '%s\n' $$ $! >>"$HOME/hung"; wait)");
+  }
+  for (const int signal : {0, SIGTERM, SIGKILL}) {
+    machine.home.write("hung", "");
+    launch("");
+    ASSERT_TRUE(eventually([&] { return split_words(machine.home.read("hung")).size() == 4; }));
+    EXPECT_THAT(tmux.screen(), Not(HasSubstr("clean")));
+    const std::string pids = machine.home.read("hung");
+    if (signal == 0) tmux.type("q");
+    if (signal != 0) ::kill(orvex_pid(), signal);
+    for (const std::string_view pid : split_words(pids)) {
+      EXPECT_TRUE(eventually([&] { return !is_running(std::stoi(std::string(pid))); })) << signal;
+    }
+    if (signal != SIGKILL) expect_restored(signal == 0 ? "0." : "143.");
+  }
+}
+
 TEST_F(Screen, RefreshesByItselfAndSeesABusyChild) {
   launch("");
   start_claude({"--", machine.stand_in("compiler"), "spin"});
@@ -210,9 +231,16 @@ TEST_F(Screen, JumpsToTheAgentsPane) {
 
   launch("--exit-on-jump");
   machine.script("tmux",
-                 R"([ "$1" = list-panes ] && exec tmux "$@"; echo "no window" >&2; exit 1)");
+                 R"([ "$1" = select-window ] || exec tmux "$@"; echo "no window" >&2; exit 1)");
   tmux.type("\r");
   EXPECT_TRUE(tmux.shows("tmux: no window"));
+  machine.script("tmux",
+                 R"([ "$1" = switch-client ] || exec tmux "$@"; echo "read-only" >&2; exit 1)");
+  tmux.type("\r");
+  EXPECT_TRUE(tmux.shows("tmux: read-only"));
+  machine.script("tmux", "sleep 100");
+  tmux.type("\r");
+  EXPECT_TRUE(tmux.shows("(timed out)"));
 
   machine.script("tmux", R"(exec tmux "$@")");
   tmux.type("\r");

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "cli/setup.h"
 #include "support/claude_files.h"
 #include "support/linux/machine.h"
 
@@ -76,6 +77,15 @@ TEST(Setup, OurOwnUnquotedPathIsRecognised) {
                      fmt::format(R"({{"statusLine":{{"command":"{}"}}}})", script));
   EXPECT_TRUE(machine.orvex({"--setup"}).success);
   EXPECT_THAT(machine.home.read("a b/settings.json"), HasSubstr("\"'" + script + "'\""));
+}
+
+TEST(Setup, TheCommandIsAbsoluteOrNothingIsWritten) {
+  Machine machine;
+  machine.env["CLAUDE_CONFIG_DIR"] = "./work";
+  const Path folder = machine.home.make_folder("work");
+  EXPECT_TRUE(machine.orvex({"--setup"}).success);
+  EXPECT_THAT(machine.home.read("work/settings.json"), HasSubstr('"' + folder + "/orvex-"));
+  EXPECT_EQ(run_setup({}), 1) << "without a home folder";
 }
 
 TEST(Setup, SettingsThatAreNotOursToRewriteStayUntouched) {

@@ -1,6 +1,8 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "base/text.h"
 #include "support/claude_files.h"
 #include "support/linux/tmux.h"
@@ -49,6 +51,26 @@ TEST_F(WindowsScreen, ABreakGivesTheTerminalBack) {
   // Wine makes a break of this key even in raw mode.
   tmux.type("\x03");
   EXPECT_TRUE(eventually([&] { return tmux.query("#{alternate_on} #{cursor_flag}") == "0 1"; }));
+}
+
+TEST_F(WindowsScreen, AGitThatNeverReturnsEndsWithIt) {
+  const TempFolder files;
+  ClaudeSession{.pid = windows.start("shop/claude.exe"), .cwd = windows.windows_path("shop")}.write(
+      files);
+  windows.copy_to_profile(files);
+  std::filesystem::copy_file(windows.host_path("shop/claude.exe"),
+                             windows.host_path("shop/git.exe"));
+  const auto git_runs = [&] {
+    return contains(windows.host.run({"ps", "-eo", "args"}).out, "git.exe");
+  };
+
+  tmux.type(fmt::format("export WINEPATH='{}'\r", windows.windows_path("shop")));
+  start("");
+  ASSERT_TRUE(tmux.shows("sessions"));
+  ASSERT_TRUE(eventually(git_runs));
+  tmux.type("q");
+  EXPECT_TRUE(tmux.shows("ended with 0"));
+  EXPECT_TRUE(eventually([&] { return !git_runs(); }));
 }
 
 TEST_F(WindowsScreen, TheSelectedSessionIsKilledAndNoOtherProcess) {

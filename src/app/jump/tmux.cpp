@@ -49,9 +49,11 @@ JumpOutcome TmuxBackend::jump(Pid pid) const {
   const auto pane = find_tmux_pane(panes->out, pid, ProcessTable().read_process_table({}));
   if (!pane) return {};
 
-  // Without an attached client this fails, and selecting is still right.
-  (void)select("switch-client", pane->substr(0, pane->find(':')));
-  Result<> selected = select("select-window", pane->substr(0, pane->rfind('.')));
+  Result<> selected = select("switch-client", pane->substr(0, pane->find(':')));
+  // Without an attached client, selecting is still right.
+  if (selected || contains(selected.error().text, "no current client")) {
+    selected = select("select-window", pane->substr(0, pane->rfind('.')));
+  }
   if (selected) selected = select("select-pane", *pane);
   if (!selected) return JumpOutcome::failed(selected.error().text);
   return {JumpOutcome::Kind::Jumped};

@@ -118,7 +118,8 @@ Path find_opencode_database(const std::optional<Path>& profile) {
 }
 
 bool can_start_sqlite() {
-  return static_cast<bool>(platform::run_child({.program = "sqlite3", .arguments = {"--version"}}));
+  const auto shell = platform::run_child({.program = "sqlite3", .arguments = {"--version"}});
+  return shell || shell.error().timed_out;
 }
 
 std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path) {

@@ -12,6 +12,8 @@
 #include <array>
 #include <csignal>
 
+#include "base/background.h"
+#include "platform/child_start.h"
 #include "platform/environment.h"
 #include "platform/linux/posix.h"
 
@@ -89,6 +91,33 @@ struct SpawnSettings {
   }
 };
 
+/// Has the kernel signal a child when this program ends, even by a signal that cannot be caught.
+/// The pipe carries nothing: when either end closes, the other's owner is sent its signal.
+class Leash {
+ public:
+  Leash() = default;
+  Leash(const Leash&) = delete;
+  Leash& operator=(const Leash&) = delete;
+  ~Leash() {
+    for (const Handle& end : ends_) ::fcntl(fd_of(end), F_SETFL, 0);
+  }
+
+  /// A negative `target` is a process group.
+  void tie(pid_t target, int signal) {
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return;
+    ends_ = {Handle(ends[0]), Handle(ends[1])};
+    for (const int end : ends) {
+      ::fcntl(end, F_SETOWN, target);
+      ::fcntl(end, F_SETSIG, signal);
+      ::fcntl(end, F_SETFL, O_ASYNC);
+    }
+  }
+
+ private:
+  std::array<Handle, 2> ends_;
+};
+
 Result<pid_t> spawn(const Command& command, StreamEnds& ours) {
   StreamEnds theirs;
   if (command.streams == Streams::Captured) {
@@ -103,6 +132,15 @@ Result<pid_t> spawn(const Command& command, StreamEnds& ours) {
       ::posix_spawnp(&pid, command.program.c_str(), &settings.actions, &settings.attributes,
                      c_strings(arguments).data(), c_strings(environment).data());
   if (error != 0) return system_error(error);
+  return pid;
+}
+
+Result<pid_t> spawn_on_leash(const Command& command, StreamEnds& ours, Leash& leash) {
+  const auto starting = hold_off_program_end();
+  auto pid = spawn(command, ours);
+  if (!pid) return pid;
+  // The installer shares our terminal and process group, and may want to clean up.
+  command.streams == Streams::Captured ? leash.tie(-*pid, SIGKILL) : leash.tie(*pid, SIGTERM);
   return pid;
 }
 
@@ -123,15 +161,14 @@ bool collect(Handle& pipe, std::string& output) {
   return count > 0;
 }
 
-/// For poll: the milliseconds left, or -1 without a limit.
+/// In milliseconds.
 int time_left(const Command& command, Clock::time_point start) {
-  if (!command.timeout) return -1;
-  const auto left = ceil<std::chrono::milliseconds>(start + *command.timeout - Clock::now());
+  const auto left = ceil<std::chrono::milliseconds>(start + command.timeout - Clock::now());
   return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
 
-/// Serves the pipes until the child has ended or its time is up.
-void exchange(pid_t pid, const Command& command, StreamEnds& pipes, ChildResult& result) {
+/// Serves the pipes until the child has ended. False when its time was up first.
+bool exchange(pid_t pid, const Command& command, StreamEnds& pipes, ChildResult& result) {
   auto& [in, out, err] = pipes;
   // The pipes alone do not tell the child's end: a daemon that it leaves behind keeps them open.
   const Handle ended(::syscall(SYS_pidfd_open, pid, 0));
@@ -143,32 +180,42 @@ void exchange(pid_t pid, const Command& command, StreamEnds& pipes, ChildResult&
                                  {fd_of(err), POLLIN, 0},
                                  {fd_of(ended), POLLIN, 0}}};
     const int left = time_left(command, start);
-    result.timed_out = left == 0;
-    if (result.timed_out) return;
+    if (left == 0) return false;
     ::poll(waits.data(), waits.size(), left);
     if (waits[0].revents != 0) feed(in, input);
     const bool more_out = collect(out, result.out);
     const bool more_err = collect(err, result.err);
-    if (waits[3].revents != 0 && !more_out && !more_err) return;
+    if (waits[3].revents != 0 && !more_out && !more_err) break;
   }
+  return true;
+}
+
+void end_with_helpers(pid_t pid) {
+  // Until it is reaped the child keeps its pid, so this cannot hit another process.
+  ::kill(-pid, SIGKILL);
+  // Inside a call to a dead mount, even that may take any time.
+  const auto reap = [pid] { retry([&] { return ::waitpid(pid, nullptr, 0); }); };
+  if (!start_detached(reap)) reap();
 }
 
 }  // namespace
 
 Result<ChildResult> run_child(const Command& command) {
   StreamEnds pipes;
-  const auto pid = spawn(command, pipes);
+  Leash leash;
+  const auto pid = spawn_on_leash(command, pipes, leash);
   if (!pid) return pid.error();
 
   ChildResult result;
-  if (command.streams == Streams::Captured) exchange(*pid, command, pipes, result);
-  // Until it is reaped the child keeps its pid, so this cannot hit another process.
-  if (result.timed_out) ::kill(-*pid, SIGKILL);
+  if (command.streams == Streams::Captured && !exchange(*pid, command, pipes, result)) {
+    end_with_helpers(*pid);
+    return time_out_error();
+  }
   pipes = {};
 
   int status = 0;
   if (retry([&] { return ::waitpid(*pid, &status, 0); }) < 0) return system_error();
-  result.success = !result.timed_out && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   result.status_text = WIFEXITED(status) ? fmt::format("exit status: {}", WEXITSTATUS(status))
                                          : fmt::format("signal: {}", WTERMSIG(status));
   return result;

@@ -15,6 +15,7 @@ Result<bool> end_process_if(Pid pid, Ending ending,
                              .arguments = {"-p", number, "-o", "command="},
                              .env_remove = {"COLUMNS"},
                              .env_set = {{"LC_ALL", "C.UTF-8"}}});
+  if (!ps && ps.error().timed_out) return Error{"ps timed out"};
   if (!ps || !is_expected(trim(to_valid_utf8(ps->out)))) return false;
 
   Command kill{.program = "kill", .arguments = {number}};

@@ -110,6 +110,13 @@ Result<> create_folder(const Path& folder) {
   return ::mkdir(folder.c_str(), 0777) == 0 ? Result<>() : system_error();
 }
 
+void make_private(const Path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) == 0 && (status.st_mode & 077) != 0) {
+    ::chmod(folder.c_str(), status.st_mode & 07700);
+  }
+}
+
 Result<Path> create_temp_file(std::string_view prefix, std::string_view suffix) {
   const std::string folder = env_var("TMPDIR").value_or("");
   Path path = join_path(folder.empty() ? "/tmp" : folder, prefix).append("XXXXXX").append(suffix);

@@ -41,6 +41,7 @@ Result<> take_over_mode(int fd, const struct stat& old, FileUse use) {
   [[maybe_unused]] const int given = ::fchown(fd, old.st_uid, old.st_gid);
   mode_t mode = old.st_mode & 07777;
   if (use == FileUse::Program) mode |= S_IXUSR | (mode & 0444) >> 2;
+  if (use == FileUse::Private) mode &= 0700;
   return ::fchmod(fd, mode) == 0 ? Result<>() : system_error();
 }
 
@@ -56,8 +57,8 @@ Result<> replace_file(const Path& path, std::string_view content, FileUse use) {
   // file is private until it has that file's mode.
   const Path temporary = fmt::format("{}.{:08x}.tmp", *target, std::random_device()());
   const mode_t new_mode = use == FileUse::Program ? 0777 : 0666;
-  const Handle file(
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, *old ? 0600 : new_mode));
+  const Handle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           *old || use == FileUse::Private ? 0600 : new_mode));
   if (!file) return system_error();
 
   Result<> outcome = write_all(fd_of(file), content);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/child_start.h"
 #include "platform/windows/command_text.h"
 #include "platform/windows/launch.h"
 #include "platform/windows/pipe.h"
@@ -87,6 +88,13 @@ struct Child {
   Handle job;
 };
 
+/// This program's end closes the job, however that comes about.
+void end_on_close(const Handle& job, bool wanted) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = wanted ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0;
+  ::SetInformationJobObject(raw(job), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+}
+
 Result<Child> spawn(const Command& command, Pipes& pipes) {
   auto launch = prepare_launch(command);
   if (!launch) return launch.error();
@@ -98,6 +106,7 @@ Result<Child> spawn(const Command& command, Pipes& pipes) {
   const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
                       (command.streams == Streams::Captured ? CREATE_NO_WINDOW : 0);
   const std::wstring folder = native_path(command.working_folder.value_or(""));
+  const auto starting = hold_off_program_end();
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(launch->application.c_str(), launch->command_line.data(), nullptr, nullptr,
                         startup.inherits(), flags, launch->environment.data(),
@@ -107,14 +116,15 @@ Result<Child> spawn(const Command& command, Pipes& pipes) {
   }
   const Handle thread = own(started.hThread);
   Child child{own(started.hProcess), own(::CreateJobObjectW(nullptr, nullptr))};
+  end_on_close(child.job, true);
   if (child.job) ::AssignProcessToJobObject(raw(child.job), raw(child.process));
   ::ResumeThread(raw(thread));
   return child;
 }
 
 DWORD time_left(const Command& command, Clock::time_point start) {
-  if (!command.timeout || command.streams != Streams::Captured) return INFINITE;
-  const auto left = ceil<std::chrono::milliseconds>(start + *command.timeout - Clock::now());
+  if (command.streams != Streams::Captured) return INFINITE;
+  const auto left = ceil<std::chrono::milliseconds>(start + command.timeout - Clock::now());
   return static_cast<DWORD>(std::clamp<std::int64_t>(left.count(), 0, INFINITE - 1));
 }
 
@@ -147,16 +157,15 @@ Result<ChildResult> run_child(const Command& command) {
   const auto child = spawn(command, pipes);
   if (!child) return child.error();
 
-  const bool ended = exchange(*child, command, pipes);
-  if (!ended) {
-    if (child->job) ::TerminateJobObject(raw(child->job), 1);
+  if (!exchange(*child, command, pipes)) {
+    // Closing the job ends its helpers.
     ::TerminateProcess(raw(child->process), 1);
-    ::WaitForSingleObject(raw(child->process), INFINITE);
+    return time_out_error();
   }
+  end_on_close(child->job, false);
   DWORD code = 0;
   if (!::GetExitCodeProcess(raw(child->process), &code)) return system_error();
-  return ChildResult{.success = ended && code == 0,
-                     .timed_out = !ended,
+  return ChildResult{.success = code == 0,
                      .status_text = exit_status_text(code),
                      .out = pipes[1].take_output(),
                      .err = pipes[2].take_output()};

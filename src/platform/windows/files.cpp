@@ -98,6 +98,9 @@ Result<> create_folder(const Path& folder) {
   return ::CreateDirectoryW(native_path(folder).c_str(), nullptr) ? Result<>() : system_error();
 }
 
+// A user's application data is closed to others already, and what is made there inherits that.
+void make_private(const Path& /*folder*/) {}
+
 Result<Path> create_temp_file(std::string_view prefix, std::string_view suffix) {
   // The folder is the user's own, and so is what is made in it.
   const Path folder =

@@ -12,8 +12,9 @@ namespace {
 
 Line git_line(const App& app, const AgentSession& session) {
   const Theme& theme = app.theme;
+  const std::string no_branch = session.git_uncounted ? "…" : tr(app, "projects.no_git");
   Line line = {{"   "},
-               session.git_branch.empty() ? Span{tr(app, "projects.no_git"), plain(theme.inactive)}
+               session.git_branch.empty() ? Span{no_branch, plain(theme.inactive)}
                                           : Span{session.git_branch, plain(theme.fg)}};
   if (session.git_added > 0) {
     line.push_back(figure(fmt::format(" +{}", session.git_added), plain(theme.ok)));
@@ -22,7 +23,7 @@ Line git_line(const App& app, const AgentSession& session) {
     line.push_back(figure(fmt::format(" ~{}", session.git_modified),
                           plain(ColorRamp(theme.output_gradient).at(70))));
   }
-  if (session.git_added == 0 && session.git_modified == 0) {
+  if (!session.git_uncounted && session.git_added == 0 && session.git_modified == 0) {
     line.push_back({' ' + tr(app, "projects.clean"), plain(theme.ok)});
   }
   return line;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 
 #include "platform/child.h"
 #include "platform/files.h"
@@ -76,12 +77,15 @@ TEST(Child, GetsOnlyWhatItIsGiven) {
 }
 
 TEST(Child, IsEndedWithItsHelpersAndReapedOnATimeOut) {
-  Command command = shell("sleep 100 & echo $!; wait");
+  const test::TempFolder folder;
+  Command command = shell("sleep 100 & echo $$ $! >pids; wait");
+  command.working_folder = folder.path();
   command.timeout = std::chrono::seconds(2);
-  const auto result = run_child(command);
-  EXPECT_TRUE(result->timed_out);
-  EXPECT_TRUE(test::eventually([&] { return !test::is_running(std::stoi(result->out)); }));
-  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_TRUE(run_child(command).error().timed_out);
+  pid_t child = 0;
+  Pid helper = 0;
+  ASSERT_TRUE(std::istringstream(folder.read("pids")) >> child >> helper);
+  EXPECT_TRUE(test::eventually([&] { return ::kill(child, 0) != 0 && !test::is_running(helper); }));
 }
 
 TEST(Child, IsNotWaitedForThroughADaemonItLeft) {

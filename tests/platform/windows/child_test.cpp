@@ -3,6 +3,9 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <future>
+
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/windows/command_text.h"
@@ -79,13 +82,15 @@ TEST(Child, ADaemonLeftBehindIsNotWaitedFor) {
 }
 
 TEST(Child, WhenItsTimeIsUpItIsEndedWithItsHelpers) {
-  // On a busy machine a short time may be up before the helper has started.
-  ChildResult result;
-  for (auto limit = 500ms; result.out.empty() && limit < 60s; limit *= 2) {
-    result = run({.program = ORVEX_STAND_IN, .arguments = {"spawn"}, .timeout = limit});
-    EXPECT_TRUE(result.timed_out && !result.success);
-  }
-  EXPECT_TRUE(test::eventually([&] { return !test::find_process(std::stoul(result.out)); }));
+  const auto helper_runs = [] {
+    return std::ranges::count(ProcessReader().read(), "copy", &ProcessRecord::command) > 0;
+  };
+  auto outcome = std::async(std::launch::async, [] {
+    return run_child({.program = ORVEX_STAND_IN, .arguments = {"spawn"}});
+  });
+  EXPECT_TRUE(test::eventually(helper_runs));
+  EXPECT_TRUE(outcome.get().error().timed_out);
+  EXPECT_TRUE(test::eventually([&] { return !helper_runs(); }));
 }
 
 TEST(Child, TheCurrentFolderIsNeverSearched) {
