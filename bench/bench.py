@@ -2,6 +2,7 @@
 
 import json
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -12,19 +13,22 @@ from pathlib import Path
 from types import SimpleNamespace
 
 import records
+from history import stale_repository
 from terminal import FOOTER, InTerminal
 from workload import SESSIONS, Home, Machine
 
 IS_SMALL = "--small" in sys.argv
-FULL = SimpleNamespace(processes=1000, big_bytes=200_000_000, seconds=60, repeats=21)
-SMALL = SimpleNamespace(processes=20, big_bytes=2_000_000, seconds=3, repeats=3)
+FULL = SimpleNamespace(processes=1000, big_bytes=200_000_000, seconds=60, repeats=21,
+                       files=50_000, old_messages=60_000)
+SMALL = SimpleNamespace(processes=20, big_bytes=2_000_000, seconds=3, repeats=3,
+                        files=200, old_messages=500)
 
 
 def report(figure, value, unit, limit=None, detail=""):
     verdict = ""
     if limit is not None and not IS_SMALL:  # the limits hold for the full workload
         verdict = f"{'within' if value <= limit else 'OVER'} {limit:g}"
-    print(f"{figure:<48}{value:7.2f} {unit:<5}{verdict:<12}{detail}".rstrip(), flush=True)
+    print(f"{figure:<50}{value:7.2f} {unit:<5}{verdict:<12}{detail}".rstrip(), flush=True)
 
 
 def compare(figure, ours, yardstick, unit, limit):
@@ -39,6 +43,17 @@ def elapsed_ms(action):
 
 def run_ms(command, env=None):
     return elapsed_ms(lambda: subprocess.run(command, env=env, stdout=subprocess.PIPE, check=True))
+
+
+def cpu_ms(command, env):
+    """Of the command and the children that it has waited for."""
+    def used():
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return (usage.ru_utime + usage.ru_stime) * 1000
+
+    before = used()
+    run_ms(command, env)
+    return used() - before
 
 
 def first_frame_ms(orvex, home):
@@ -58,9 +73,10 @@ def check_workload(orvex, homes):
     """A monitor that sees nothing is fast too."""
     for home in homes.values():
         sessions = json.loads(subprocess.check_output([orvex, "--json"], env=home.env))["sessions"]
-        whole = [s for s in sessions if s["total_tokens"] and s["git_added"] and s["children"]]
-        if len(whole) != SESSIONS:
-            sys.exit(f"{home.folder.name}: orvex sees {len(whole)} of {SESSIONS} sessions")
+        whole = [s for s in sessions if s["total_tokens"] and s["git_added"]
+                 and (s["children"] or s["agent_cli"] == "opencode")]
+        if len(whole) != home.sessions:
+            sys.exit(f"{home.folder.name}: orvex sees {len(whole)} of {home.sessions} sessions")
 
 
 def measure_starts(orvex, homes, size):
@@ -109,13 +125,47 @@ def measure_while_open(orvex, machine, homes, size):
         compare("CPU while open / top -d 2", cpu["transcript"], cpu["top"], "ms/s", 0.6)
         for name in ("transcript", "rollout", "subagents"):
             compare(f"CPU with big {name} / with small files", cpu[name], cpu["small"], "ms/s", 1.2)
-        report("CPU of child programs", (big.children_cpu_ms() - children_before) / seconds, "ms/s")
+        children = (big.children_cpu_ms() - children_before) / seconds
+        compare("CPU of its children / top -d 2", children, cpu["top"], "ms/s", None)
         report("key to redraw", *medians(size.repeats, lambda: key_to_redraw_ms(big)), "ms")
 
         report("resident memory", big.resident_mib(), "MiB", 12, f"top {top.resident_mib():.1f}")
         homes["transcript"].transcript.append(records.longest_line())
         keep_busy(machine, homes, screens, 4)
         report("resident memory after a 10 MiB line", big.resident_mib(), "MiB", 12)
+
+
+def measure_slowest_key(orvex, home, size):
+    """A refresh begins half a second after a key, so that is when the next key comes."""
+    with closing(InTerminal([orvex], home.env)) as screen:
+        screen.wait_for(FOOTER)
+        start, slowest = time.monotonic(), 0
+        while (seconds := time.monotonic() - start) < size.seconds:
+            for key in (screen.open_help, screen.close_help):
+                home.grow()
+                time.sleep(0.502)
+                screen.drain()
+                slowest = max(slowest, elapsed_ms(key))
+        report("slowest key, with both", slowest, "ms", 50)
+        report("CPU of its children, with both", screen.children_cpu_ms() / seconds, "ms/s")
+
+
+def measure_history(orvex, machine, small, size):
+    repository = stale_repository(machine.root / "large", size.files)
+    homes = {"repository": Home(machine, "repository", repository=repository),
+             "new": Home(machine, "new", old_messages=0),
+             "old": Home(machine, "old", old_messages=size.old_messages),
+             "both": Home(machine, "both", repository=repository, old_messages=size.old_messages)}
+    os.sync()
+    check_workload(orvex, homes)
+    print(f"a repository of {size.files} stale files, {size.old_messages} old OpenCode messages")
+    large, empty = medians(size.repeats, lambda: first_frame_ms(orvex, homes["repository"]),
+                           lambda: first_frame_ms(orvex, small))
+    compare("first frame with the repository / without", large, empty, "ms", 1.2)
+    old, new = medians(size.repeats, lambda: cpu_ms([orvex, "--json"], homes["old"].env),
+                       lambda: cpu_ms([orvex, "--json"], homes["new"].env))
+    compare("--json and children, CPU with messages / without", old, new, "ms", 1.2)
+    measure_slowest_key(orvex, homes["both"], size)
 
 
 def main():
@@ -133,6 +183,7 @@ def main():
         check_workload(orvex, homes)
         measure_starts(orvex, homes, size)
         measure_while_open(orvex, machine, homes, size)
+        measure_history(orvex, machine, homes["small"], size)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import subprocess
 import time
 
 import records
+from history import OpenCodeDatabase
 
 SESSIONS = 10
 SUBAGENTS = 50
@@ -33,12 +34,15 @@ class Machine:
     def __init__(self, root, stand_in, idle_processes):
         self.root, self.bin = root, root / "bin"
         self.bin.mkdir()
-        (self.bin / "git").symlink_to(shutil.which("git"))
+        for tool in ("git", "sqlite3"):
+            (self.bin / tool).symlink_to(shutil.which(tool))
         self.processes = [self._start(["sleep", "3600"]) for _ in range(idle_processes)]
         self.projects = [self._project(f"project{n}") for n in range(SESSIONS)]
-        for name in ("codex", "claude", "server"):
+        for name in ("codex", "claude", "opencode", "server"):
             (root / name).symlink_to(stand_in)
         self.agents = [self._start_agent(n) for n in range(SESSIONS)]
+        # It has a session only in a home with a database.
+        self.processes.append(self._start([root / "opencode"], self.projects[0]))
         self.passing = []
 
     def churn(self):
@@ -79,7 +83,9 @@ class Machine:
 class Home:
     """A user's files for the machine's agents. One transcript and the rollout keep growing."""
 
-    def __init__(self, machine, name, transcript=SMALL_BYTES, rollout=SMALL_BYTES, subagents=0):
+    def __init__(self, machine, name, transcript=SMALL_BYTES, rollout=SMALL_BYTES, subagents=0,
+                 repository=None, old_messages=None):
+        projects = machine.projects[:-1] + [repository or machine.projects[-1]]
         self.folder = machine.root / name
         self.env = {"HOME": str(self.folder), "PATH": str(machine.bin), "LANG": "C.UTF-8",
                     "TERM": "xterm-256color"}
@@ -87,13 +93,17 @@ class Home:
         self.rollout = GrowingFile(today / "rollout-bench.jsonl",
                                    records.codex_turns(str(machine.projects[0])), rollout)
         self.transcript, *_ = [
-            self.add_claude_session(machine.agents[n], machine.projects[n],
+            self.add_claude_session(machine.agents[n], projects[n],
                                     transcript if n == 1 else SMALL_BYTES)
             for n in range(1, SESSIONS)]
         self.growing = [self.transcript, self.rollout]
         if subagents:
             self.growing.append([self._subagent(n, subagents // SUBAGENTS)
                                  for n in range(SUBAGENTS)][-1])
+        self.sessions = SESSIONS
+        if old_messages is not None:
+            self.growing.append(OpenCodeDatabase(self.folder, projects[0], old_messages))
+            self.sessions += 1
 
     def grow(self):
         for file in self.growing:

@@ -12,10 +12,15 @@ namespace {
 using Session = RecordedSession;
 
 /// Agents record a path with either separator, and one of Windows in either case.
-std::string folder_key(std::string_view path) {
-  std::string key = replace_all(path, "\\", "/");
-  key.erase(key.find_last_not_of('/') + 1);
-  return path.starts_with('/') ? key : ascii_lower(key);
+std::vector<std::string> folder_key(std::string_view path) {
+  const std::string text =
+      path.starts_with('/') ? Path(path) : ascii_lower(replace_all(path, "\\", "/"));
+  std::vector<std::string> names;
+  for (const std::string_view name : split(text, '/')) {
+    if (name == ".." && !names.empty()) names.pop_back();
+    if (name != ".." && name != "." && !name.empty()) names.emplace_back(name);
+  }
+  return names;
 }
 
 bool is_in_folder(AgentCli agent, const Terminal& terminal, const Session& session) {

@@ -28,12 +28,10 @@ std::vector<Terminal> terminals_among(const std::vector<Pid>& pids, AgentCli age
   return terminals;
 }
 
-/// Takes the folder that an argument names, from `base` on, if there is such a folder.
-void take_folder(Terminal& terminal, const Path& argument, const std::optional<Path>& base) {
-  const bool is_absolute = platform::root_size(argument) > 0;
-  if (argument.empty() || (!is_absolute && !base)) return;
-  const Path path = is_absolute ? argument : platform::join_path(*base, argument);
-  if (auto folder = platform::real_folder(path)) terminal.folder = std::move(folder);
+/// Nothing for a relative path without a base.
+std::optional<Path> resolve(const Path& path, const std::optional<Path>& base) {
+  if (platform::root_size(path) > 0) return path;
+  return base ? std::optional(platform::join_path(*base, path)) : std::nullopt;
 }
 
 void read_codex_arguments(Terminal& terminal, const AgentArguments& arguments) {
@@ -41,7 +39,9 @@ void read_codex_arguments(Terminal& terminal, const AgentArguments& arguments) {
   const std::size_t at = terminal.exec_mode ? 1 : 0;
   terminal.resumes = arguments.word(at) == "resume";
   if (terminal.resumes) terminal.named_id = arguments.word(at + 1);
-  take_folder(terminal, arguments.option("-C", "--cd").value_or(""), terminal.folder);
+  // Codex records that folder as it was given, links included.
+  if (const auto folder = arguments.option("-C", "--cd"))
+    terminal.folder = resolve(*folder, terminal.folder);
 }
 
 void read_opencode_arguments(Terminal& terminal, const AgentArguments& arguments) {
@@ -56,8 +56,9 @@ void read_opencode_arguments(Terminal& terminal, const AgentArguments& arguments
       arguments.option("--dir").value_or(has_subcommand ? "" : Path(arguments.word(0)));
   if (folder.empty()) return;
   // OpenCode moves into that folder, so only the variable still tells where it was started.
-  const auto started_in = platform::process_env_var(terminal.pid, "PWD");
-  take_folder(terminal, folder, started_in);
+  const auto path = resolve(folder, platform::process_env_var(terminal.pid, "PWD"));
+  if (auto real = path ? platform::real_folder(*path) : std::nullopt)
+    terminal.folder = std::move(real);
 }
 
 }  // namespace
