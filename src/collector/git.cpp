@@ -15,6 +15,8 @@ namespace {
 
 /// A folder rests this many times as long as its last run took.
 constexpr std::uint64_t REST_FACTOR = 20;
+/// Starting many programs at once costs twice as much, so renewals take turns, for this long each.
+constexpr std::chrono::milliseconds HEAD_START{100};
 
 /// A plain `git status` rewrites the index, taking the lock that the agent's own git may need. It
 /// also runs what a repository names as its file-system monitor, and obeys the settings of a bare
@@ -75,13 +77,18 @@ void GitWatcher::watch(const std::vector<AgentSession>& sessions, bool renew, co
     return entry.second.is_due(now) &&
            std::ranges::count(sessions, entry.first, &AgentSession::cwd) == 0;
   });
+  std::vector<Path> renewed;
   for (const AgentSession& session : sessions) {
     const auto [entry, is_new] = folders_.try_emplace(session.cwd);
     if (!is_new && !(renew && entry->second.is_due(now))) continue;
     entry->second.running = true;
-    run_in_background(
-        reports_, [folder = session.cwd] { return ask(folder); }, Report{session.cwd});
+    is_new ? start(session.cwd, reports_) : renewed.push_back(session.cwd);
   }
+  if (renewed.empty()) return;
+  const auto start_all = [renewed, reports = reports_] {
+    for (const Path& folder : renewed) start(folder, reports, HEAD_START);
+  };
+  if (!start_detached(start_all)) start_all();
 }
 
 void GitWatcher::wait(std::chrono::milliseconds patience) {
@@ -104,11 +111,18 @@ void GitWatcher::fill(std::vector<AgentSession>& sessions) {
   }
 }
 
-GitWatcher::Report GitWatcher::ask(const Path& folder) {
-  const std::uint64_t start_ms = platform::read_clock().steady_ms;
-  std::optional<GitCounts> counts = git_change_counts(folder);
-  const std::uint64_t end_ms = platform::read_clock().steady_ms;
-  return {folder, std::move(counts), end_ms + REST_FACTOR * (end_ms - start_ms)};
+void GitWatcher::start(const Path& folder, const Channel<Report>& reports,
+                       std::chrono::milliseconds patience) {
+  const Channel<bool> done;
+  const auto ask = [folder, done] {
+    const std::uint64_t start_ms = platform::read_clock().steady_ms;
+    std::optional<GitCounts> counts = git_change_counts(folder);
+    const std::uint64_t end_ms = platform::read_clock().steady_ms;
+    done.send(true);
+    return Report{folder, std::move(counts), end_ms + REST_FACTOR * (end_ms - start_ms)};
+  };
+  run_in_background(reports, ask, Report{folder});
+  done.wait_until(std::chrono::steady_clock::now() + patience);
 }
 
 void GitWatcher::take_reports() {

@@ -52,7 +52,9 @@ class GitWatcher {
     bool is_due(const Now& now) const { return !running && now.steady_ms >= rested_at_ms; }
   };
 
-  static Report ask(const Path& folder);
+  /// Waits at most `patience` for the run to end.
+  static void start(const Path& folder, const Channel<Report>& reports,
+                    std::chrono::milliseconds patience = {});
   void take_reports();
 
   std::map<Path, Folder> folders_;

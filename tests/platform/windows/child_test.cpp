@@ -45,7 +45,7 @@ TEST(Child, MoreThanAPipeHoldsPassesBothWays) {
   EXPECT_TRUE(result.success && result.out == input && result.err == input);
 
   const ChildResult unread = run({ORVEX_STAND_IN, {"exit=3"}, {}, {}, {}, input});
-  EXPECT_THAT(unread, testing::FieldsAre(false, false, "exit code: 3", "", ""));
+  EXPECT_THAT(unread, testing::FieldsAre(false, "exit code: 3", "", ""));
   EXPECT_EQ(run({ORVEX_STAND_IN, {"exit=0xC0000005"}}).status_text, "exit code: 0xc0000005");
 }
 

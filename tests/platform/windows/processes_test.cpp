@@ -50,7 +50,7 @@ TEST(Processes, AProcessIsReadAndEndedOnlyWhenItIsTheOneExpected) {
   EXPECT_FALSE(*end_process_if(found.pid, Ending::Force, [](auto) { return false; }));
   EXPECT_TRUE(test::find_process(found.pid));
   EXPECT_TRUE(*end_process_if(found.pid, Ending::Ask, [&](auto seen) { return seen == text; }));
-  EXPECT_THAT(*running.get(), testing::FieldsAre(false, false, "exit code: 1", testing::_, ""));
+  EXPECT_THAT(*running.get(), testing::FieldsAre(false, "exit code: 1", testing::_, ""));
   EXPECT_TRUE(test::eventually([&] { return !test::find_process(found.pid); }));
 }
 
