@@ -79,6 +79,8 @@ struct App {
   bool filter_input = false;
   /// An index into `sessions`; meaningless while there are none.
   std::size_t selected = 0;
+  /// The id and pid of a selected session that dropped out of the list, until the user moves on.
+  std::optional<std::pair<std::string, Pid>> lost_selection;
 
   /// The indices of the sessions that pass the filter.
   std::vector<std::size_t> visible_sessions() const;

@@ -119,7 +119,8 @@ bool shows_same_command(std::string_view listed, std::string_view recorded) {
 void App::kill_selected() {
   const auto armed = disarm(*this);
   const AgentSession* session = killable_session(*this);
-  if (!extend_run(*this) || session == nullptr) return;
+  if (!extend_run(*this)) return set_status("Pause before killing another session");
+  if (session == nullptr) return;
   if (armed && confirms(*armed, *session, now)) {
     finish_kill(*this, kill_agent(*session));
     // However long that took, a held key has gone on repeating.
@@ -132,6 +133,8 @@ void App::kill_selected() {
 
 void App::ignore_kill_key() {
   disarm(*this);
+  // A burst may be repeats that were held up, however long.
+  if (kill_key_run) kill_key_run->at = now.steady_ms;
   extend_run(*this);
 }
 

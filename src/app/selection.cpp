@@ -22,6 +22,11 @@ std::size_t step(const std::vector<std::size_t>& visible, std::size_t current) {
   return position + 1 == visible.end() ? current : *(position + 1);
 }
 
+void choose(App& app, std::size_t index) {
+  app.selected = index;
+  app.lost_selection.reset();
+}
+
 bool is_same_session(const AgentSession& a, const AgentSession& b) {
   return a.agent_cli == b.agent_cli && a.session_id == b.session_id;
 }
@@ -67,29 +72,31 @@ void App::filter_backspace() {
   keep_selection_visible();
 }
 
-void App::select_next() { selected = step(visible_sessions(), selected); }
+void App::select_next() { choose(*this, step(visible_sessions(), selected)); }
 
 void App::select_prev() {
   std::vector<std::size_t> visible = visible_sessions();
   std::ranges::reverse(visible);
-  selected = step(visible, selected);
+  choose(*this, step(visible, selected));
 }
 
 void App::select_session(std::size_t index) {
-  if (std::ranges::count(visible_sessions(), index) > 0) selected = index;
+  if (std::ranges::count(visible_sessions(), index) > 0) choose(*this, index);
 }
 
 void App::follow_selection(const std::vector<AgentSession>& before) {
-  if (sessions.empty()) return;
-  const std::size_t chosen = selected;
-  selected = std::min(selected, sessions.size() - 1);
+  const AgentSession* chosen = selected < before.size() ? &before[selected] : nullptr;
+  if (!sessions.empty()) selected = std::min(selected, sessions.size() - 1);
   int best = 0;
-  for (std::size_t i = 0; i < sessions.size() && chosen < before.size(); ++i) {
-    const int own = likeness(sessions[i], before[chosen], before);
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    if (lost_selection == std::pair(sessions[i].session_id, sessions[i].pid))
+      return choose(*this, i);
+    const int own = chosen == nullptr ? 0 : likeness(sessions[i], *chosen, before);
     if (own <= best) continue;
     best = own;
     selected = i;
   }
+  if (best == 0 && chosen != nullptr) lost_selection = {chosen->session_id, chosen->pid};
 }
 
 void App::keep_selection_visible() {

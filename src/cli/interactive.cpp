@@ -79,6 +79,7 @@ class Loop {
       if (app_.quit) break;
       handle_event(app_, event, alone ? Arrival::Alone : Arrival::InBurst, frame_.area(), options_);
     }
+    if (burst.events.empty() && burst.bytes > 0) app_.release_kill_key();
     const bool idle = burst.events.empty() && burst.bytes == 0 && !burst.screen_lost;
     if (idle && !options_.demo && app_.now.steady_ms - refreshed_at_ms_ >= REFRESH_INTERVAL_MS) {
       refresh();

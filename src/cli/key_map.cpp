@@ -4,6 +4,7 @@
 
 #include "app/summaries.h"
 #include "ui/hit_test.h"
+#include "ui/layout.h"
 
 namespace orvex {
 namespace {
@@ -162,6 +163,8 @@ bool is_kill_key(const tui::Event& event) {
 
 void handle_event(App& app, const tui::Event& event, Arrival arrival, tui::Rect screen,
                   const InteractiveOptions& options) {
+  // Such a screen shows neither the target nor the question.
+  if (is_kill_key(event) && ui::size_class(screen) == ui::SizeClass::TooSmall) return;
   if (event != tui::Event(U'x')) app.release_kill_key();
   if (const auto* key = std::get_if<Key>(&event)) {
     handle_key(app, *key, arrival, options);

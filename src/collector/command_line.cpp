@@ -45,11 +45,13 @@ std::string_view program_stem(std::string_view name) {
 bool is_interpreter(std::string_view word) {
   constexpr auto names = std::to_array<std::string_view>(
       {"node", "nodejs", "bun", "deno", "tsx", "python", "pypy", "sh", "ash", "bash", "dash", "ksh",
-       "zsh", "fish", "pwsh", "powershell"});
+       "zsh", "fish", "pwsh", "powershell", "rosetta"});
   const std::string name = ascii_lower(last_path_component(word));
   const std::string_view stem = program_stem(name);
   const std::string_view unversioned = stem.substr(0, stem.find_last_not_of("0123456789.-") + 1);
-  return std::ranges::count(names, unversioned) > 0;
+  // A loader or an emulator runs the program itself in the same way.
+  return std::ranges::count(names, unversioned) > 0 || name.starts_with("ld-") ||
+         name.starts_with("qemu-");
 }
 
 bool takes_value(std::string_view option, AgentCli agent) {

@@ -61,14 +61,14 @@ GitCounts count_porcelain_changes(std::string_view porcelain) {
 }
 
 std::optional<GitCounts> git_change_counts(const Path& folder) {
-  if (!platform::is_folder(folder)) return GitCounts{};
+  if (!platform::is_folder(folder)) return GitCounts{.failed = true};
   const auto git = platform::run_child(
       {.program = "git",
        .arguments = {"-C", folder, "status", "--porcelain", "--branch", "--no-ahead-behind"},
        .env_set = read_only_environment(),
        .timeout = std::chrono::minutes(1)});
   if (!git && !git.error().not_found) return std::nullopt;
-  return git && git->success ? count_porcelain_changes(git->out) : GitCounts{};
+  return git && git->success ? count_porcelain_changes(git->out) : GitCounts{.failed = true};
 }
 
 void GitWatcher::watch(const std::vector<AgentSession>& sessions, bool renew, const Now& now) {
@@ -103,7 +103,8 @@ void GitWatcher::fill(std::vector<AgentSession>& sessions) {
     const auto folder = folders_.find(session.cwd);
     if (folder == folders_.end()) continue;
     const std::optional<GitCounts>& counts = folder->second.counts;
-    session.git_uncounted = !counts;
+    // Where the agent knows a branch, a failure does not mean that there is no repository.
+    session.git_uncounted = !counts || (counts->failed && !session.git_branch.empty());
     if (!counts) continue;
     session.git_added = counts->added;
     session.git_modified = counts->modified;

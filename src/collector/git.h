@@ -18,6 +18,8 @@ struct GitCounts {
   std::uint32_t added = 0;
   std::uint32_t modified = 0;
   std::string branch;
+  /// Git is missing, refused the folder or found no work tree there.
+  bool failed = false;
 };
 
 GitCounts count_porcelain_changes(std::string_view porcelain);

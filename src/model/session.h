@@ -152,7 +152,7 @@ struct AgentSession {
   std::uint32_t memory_files = 0;
   std::uint32_t memory_lines = 0;
   SessionStatus status = SessionStatus::Waiting;
-  /// Git has not answered for the folder yet, so its zeros mean nothing.
+  /// Git has not counted the folder, so its zeros mean nothing.
   bool git_uncounted = false;
   PidKind pid_kind = PidKind::Own;
   /// A terminal's turn is running in the Codex daemon, where it goes on without that terminal.

@@ -1,23 +1,34 @@
 #include "platform/child_start.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/child.h"
 
 namespace orvex::platform {
 namespace {
 
-std::shared_timed_mutex starting;
+std::atomic<int> under_way = 0;
+std::atomic<bool> closed = false;
 
 }  // namespace
 
-std::shared_lock<std::shared_timed_mutex> hold_off_program_end() {
-  return std::shared_lock(starting);
+ChildStart::ChildStart() { ++under_way; }
+ChildStart::~ChildStart() { --under_way; }
+
+Result<> ChildStart::permitted() { return closed ? Error{"the program is ending"} : Result<>(); }
+
+void ChildStart::close() {
+  closed = true;
+  // A start can hang too, on a dead mount.
+  for (int waited_ms = 0; under_way > 0 && waited_ms < 1000; ++waited_ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void end_program(int code) {
-  // A start can hang too, on a dead mount.
-  (void)starting.try_lock_until(std::chrono::system_clock::now() + std::chrono::seconds(1));
+  ChildStart::close();
   std::_Exit(code);
 }
 

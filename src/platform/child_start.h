@@ -1,14 +1,22 @@
 #pragma once
 
-#include <shared_mutex>
-
 #include "base/result.h"
 
 // What every system's `run_child` shares.
 namespace orvex::platform {
 
-/// Held from a child's start until it is tied to this program's life. `end_program` waits for it.
-std::shared_lock<std::shared_timed_mutex> hold_off_program_end();
+/// Lives from a child's start until it is tied to this program's life.
+class ChildStart {
+ public:
+  ChildStart();
+  ChildStart(const ChildStart&) = delete;
+  ~ChildStart();
+
+  /// An error once this program is ending.
+  static Result<> permitted();
+  /// Permits no more starts and waits a moment for those under way. Safe in a signal handler.
+  static void close();
+};
 
 inline Error time_out_error() { return {.text = "timed out", .timed_out = true}; }
 

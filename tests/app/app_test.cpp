@@ -52,6 +52,8 @@ TEST_F(AppTest, TheSelectionStaysWithItsSessionOrElseWithItsProcess) {
   EXPECT_EQ(selected_among({{"a", 2}, {"b", 3}, {"a", 1}}), 2U);
   EXPECT_EQ(selected_among({{"a", 2}, {"cleared", 1}, {"b", 3}}), 1U);
   EXPECT_EQ(selected_among({{"cleared", 4}, {"c", 1}, {"b", 3}}), 0U);
+  selected_among({{"c", 1}, {"b", 3}});
+  EXPECT_EQ(selected_among({{"c", 1}, {"cleared", 4}}), 1U) << "it was unreadable for a moment";
 }
 
 TEST_F(AppTest, FocusAndZoomNeverRestOnAHiddenPanel) {

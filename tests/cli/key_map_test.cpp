@@ -20,7 +20,7 @@ class KeyMap : public testing::Test {
   }
 
   void send(const tui::Event& event, Arrival arrival = Arrival::Alone) {
-    handle_event(app, event, arrival, {}, options);
+    handle_event(app, event, arrival, screen, options);
   }
 
   void press(std::u32string_view keys) {
@@ -31,6 +31,7 @@ class KeyMap : public testing::Test {
   test::TempFolder home;
   App app{Theme::default_theme(), {}, home.user_folders()};
   InteractiveOptions options;
+  tui::Rect screen{0, 0, 80, 24};
 };
 
 TEST_F(KeyMap, EachKeyGoesToOneModeOnly) {
@@ -96,9 +97,10 @@ TEST_F(KeyMap, AHeldKeyDoesNotReachTheNextSession) {
   press(U"x");
   app.sessions.erase(app.sessions.begin());
   for (int repeat = 0; repeat < 20; ++repeat) {
-    app.now.steady_ms += 500;
-    send(U'x', repeat % 3 == 0 ? Arrival::InBurst : Arrival::Alone);
-    EXPECT_EQ(status(), "");
+    const bool held_up = repeat % 3 == 0;
+    app.now.steady_ms += held_up ? 900 : 500;
+    send(U'x', held_up ? Arrival::InBurst : Arrival::Alone);
+    EXPECT_FALSE(app.pending_kill);
   }
   app.now.steady_ms += 1000;
   press(U"x");
@@ -121,6 +123,9 @@ TEST_F(KeyMap, AHiddenOrOwnerlessSessionCannotBeKilled) {
   app.sessions[app.selected].status = SessionStatus::Unknown;
   press(U"x");
   EXPECT_FALSE(app.pending_kill);
+  screen.height = 17;
+  press(U"jx");
+  EXPECT_FALSE(app.pending_kill) << "only a notice is drawn at this size";
 }
 
 TEST(Kills, TheCommandIsCheckedAgain) {

@@ -24,6 +24,7 @@ TEST(CommandLine, RecognisesAnAgentByItsFirstTwoWords) {
       {"CLAUDE.EXE", false},
       {R"(node C:\npm\node_modules\@anthropic-ai\claude-code\cli.js)", true},
       {"/usr/bin/python3.11 claude.py", true},
+      {"/lib64/ld-linux-x86-64.so.2 /opt/claude", true},
       {"node /srv/app/cli.js", false},
       {"vim claude.js", false},
       {"less claude.py", false},
@@ -69,10 +70,10 @@ TEST(CpuMeter, SharesCoverTheTimeSinceTheLastUsableRead) {
 
 TEST(Git, PorcelainCodesAreCounted) {
   EXPECT_THAT(count_porcelain_changes("?? a\nA  b\nAM c\r\n M d\nMM e\n D M\nR  f -> A\n\n"),
-              FieldsAre(3, 2, ""));
+              FieldsAre(3, 2, "", false));
   for (const std::string heading :
        {"M.A", "M.A...origin/M.A [different]", "No commits yet on M.A"}) {
-    EXPECT_THAT(count_porcelain_changes("## " + heading + '\n'), FieldsAre(0, 0, "M.A"));
+    EXPECT_THAT(count_porcelain_changes("## " + heading + '\n'), FieldsAre(0, 0, "M.A", false));
   }
 }
 

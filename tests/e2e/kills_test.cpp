@@ -71,8 +71,7 @@ TEST_F(Killing, ARefusalIsReportedInTheSystemsWords) {
   machine.script("kill", "echo 'kill: Operation not permitted' >&2; exit 1");
   const Pid pid = machine.start("claude", {}, "/")[0].pid;
   kill_twice({.pid = pid});
-  EXPECT_EQ(app.status->text,
-            fmt::format("PID {} was not killed: kill: Operation not permitted", pid));
+  EXPECT_EQ(app.status->text, fmt::format("PID {} was not killed: Operation not permitted", pid));
   const OrphanPort orphan = start_orphan();
   kill_orphans({orphan});
   EXPECT_THAT(app.status->text, testing::StartsWith(fmt::format("PID {} was not", orphan.pid)));

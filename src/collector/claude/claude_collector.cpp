@@ -23,14 +23,6 @@ std::vector<Pid> session_pids(const ProcessSnapshot& snapshot) {
   return pids;
 }
 
-/// Another instance of this program asks for titles too, and works in the cache folder as we do.
-bool is_title_request(const SessionFile& file, const Path& cache_dir) {
-  // The agent names its folder with the links resolved, so the paths may differ.
-  const auto cache = platform::file_info(cache_dir);
-  const auto cwd = cache ? platform::file_info(file.cwd) : std::nullopt;
-  return cache && cwd && cwd->identity == cache->identity;
-}
-
 AgentSession session_from_transcript(const TranscriptState& transcript) {
   const TokenCounts& tokens = transcript.usage.sums;
   return {.model = transcript.model,
@@ -107,7 +99,7 @@ void add_effort_and_context(AgentSession& session, const TranscriptState& transc
   const UsageTotals& usage = transcript.usage;
   const std::string& model = transcript.model == NO_MODEL ? settings.model : transcript.model;
   session.effort = transcript.effort.empty() ? settings.effort : transcript.effort;
-  session.context_window = claude_context_window(model, settings.model, usage.peak_context_tokens);
+  session.context_window = claude_context_window(model, settings, usage.peak_context_tokens);
   session.context_percent = percent_of(usage.context_tokens, session.context_window);
 }
 
@@ -131,7 +123,8 @@ bool has_session_file_of(const ClaudeConfigDir& dir, Pid pid) {
 ClaudeCollector::ClaudeCollector(std::vector<Path> extra_dirs, const platform::UserFolders& folders)
     : extra_dirs_(std::move(extra_dirs)),
       profile_(folders.profile),
-      cache_dir_(cache_dir(folders)) {}
+      cache_dir_(cache_dir(folders)),
+      settings_(folders.profile) {}
 
 std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapshot) {
   const std::vector<Pid> pids = session_pids(snapshot);
@@ -139,10 +132,12 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
 
   std::vector<std::pair<SessionFile, const ClaudeConfigDir*>> live;
   ClaudeTickContext context;
+  const auto real_cache_dir = platform::real_folder(cache_dir_);
   for (const ClaudeConfigDir& dir : resolved_dirs_) {
     for (SessionFile& file : read_session_files(dir.sessions_dir)) {
       if (!std::ranges::binary_search(pids, file.pid)) continue;
-      if (is_title_request(file, cache_dir_)) continue;
+      // Another instance of this program asks for titles too, and there as we do.
+      if (file.cwd == cache_dir_ || file.cwd == real_cache_dir) continue;
       context.claim(file);
       live.emplace_back(std::move(file), &dir);
     }
@@ -159,6 +154,7 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
     transcripts_.insert(before.extract(key));
     sessions.push_back(build_session(file, *dir, choice, transcripts_[key], snapshot));
   }
+  settings_.end_tick();
   return sessions;
 }
 
@@ -171,6 +167,13 @@ void ClaudeCollector::resolve_dirs(const std::vector<Pid>& pids, bool full_tick)
     resolved_dirs_ = discover_claude_config_dirs(extra_dirs_, profile_);
   }
   for (const Pid pid : pids) {
+    // A working folder is looked at only as a last resort: it may lie on a dead mount.
+    const auto is_announced = [&](const ClaudeConfigDir& dir) {
+      return platform::file_info(
+                 platform::join_path(dir.sessions_dir, std::to_string(pid) + ".json"))
+          .has_value();
+    };
+    if (std::ranges::any_of(resolved_dirs_, is_announced)) continue;
     const auto working_folder = platform::process_working_folder(pid);
     if (!working_folder) continue;
     const std::vector<ClaudeConfigDir> around = config_dirs_around(*working_folder);
@@ -183,7 +186,7 @@ void ClaudeCollector::resolve_dirs(const std::vector<Pid>& pids, bool full_tick)
 AgentSession ClaudeCollector::build_session(const SessionFile& file, const ClaudeConfigDir& dir,
                                             const TranscriptChoice& choice,
                                             FollowedSession& followed,
-                                            const ProcessSnapshot& snapshot) const {
+                                            const ProcessSnapshot& snapshot) {
   if (choice.transcript) followed.transcript.update(*choice.transcript);
   const TranscriptState& transcript = followed.transcript.fold().state();
 
@@ -202,10 +205,13 @@ AgentSession ClaudeCollector::build_session(const SessionFile& file, const Claud
   const OpenWork work = open_work(file, transcript, started_ms);
   session.status = derive_status(file, work, has_busy_descendant(family, snapshot));
   add_work(session, work);
-  add_effort_and_context(session, transcript, read_claude_settings(file.cwd, dir.root(), profile_));
+  add_effort_and_context(session, transcript,
+                         settings_.read(file.cwd, dir.root(), snapshot.full_tick));
 
   if (choice.subagents_folder) {
-    session.subagents = followed.subagents.read(*choice.subagents_folder, started_ms, snapshot.now);
+    // An idle process runs no call, though it may have resumed a session that left one open.
+    const std::uint64_t since_ms = file.status == "idle" ? snapshot.now.unix_ms : started_ms;
+    session.subagents = followed.subagents.read(*choice.subagents_folder, since_ms, snapshot.now);
   }
   add_memory(session, choice.project_folder);
   return session;

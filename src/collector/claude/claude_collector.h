@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collector/claude/config_dirs.h"
+#include "collector/claude/settings.h"
 #include "collector/claude/subagents.h"
 #include "collector/claude/transcript.h"
 #include "collector/claude/transcript_choice.h"
@@ -33,11 +34,12 @@ class ClaudeCollector : public Collector {
   void resolve_dirs(const std::vector<Pid>& pids, bool full_tick);
   AgentSession build_session(const SessionFile& file, const ClaudeConfigDir& dir,
                              const TranscriptChoice& choice, FollowedSession& followed,
-                             const ProcessSnapshot& snapshot) const;
+                             const ProcessSnapshot& snapshot);
 
   std::vector<Path> extra_dirs_;
   std::optional<Path> profile_;
   Path cache_dir_;
+  SettingsReader settings_;
   std::vector<ClaudeConfigDir> resolved_dirs_;
   /// By projects folder and session id; only those of the last tick are kept.
   std::map<std::pair<Path, std::string>, FollowedSession> transcripts_;

@@ -1,5 +1,7 @@
 #include "collector/claude/context_window.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,8 +24,11 @@ constexpr Version FIRST_LARGE_VERSION = {4, 7};
 /// 4.5 for "claude-haiku-4-5-20251001", 3.7 for "claude-3-7-sonnet"; 0.0 for another maker's model.
 Version claude_version(std::string_view model) {
   if (!contains(model, "claude-")) return {};
+  std::string dashed(model);
+  std::ranges::replace_if(
+      dashed, [](char c) { return c == '.' || c == '@'; }, '-');
   std::vector<unsigned> numbers;
-  for (const std::string_view part : split(model, '-')) {
+  for (const std::string_view part : split(dashed, '-')) {
     // A date is too large for the type, and so is passed over.
     if (const auto number = parse_integer<std::uint8_t>(part)) numbers.push_back(*number);
   }
@@ -36,18 +41,22 @@ bool asks_for_large_window(std::string_view configured_model, std::string_view m
   const auto mark = configured_model.find(LARGE_MARK);
   if (mark == std::string_view::npos) return false;
   const std::string_view name = configured_model.substr(0, mark);
+  // A gateway may answer under a name of its own, and a cloud provider under a part of its id.
+  if (!contains(model, "claude-") || contains(name, model)) return true;
   // "opusplan" only plans with Opus, and works with Sonnet.
   return contains(model, name == "opusplan" ? "sonnet" : name);
 }
 
 }  // namespace
 
-std::uint64_t claude_context_window(std::string_view model, std::string_view configured_model,
+std::uint64_t claude_context_window(std::string_view model, const ClaudeSettings& settings,
                                     std::uint64_t peak_context_tokens) {
-  const bool large = claude_version(model) >= FIRST_LARGE_VERSION || contains(model, LARGE_MARK) ||
-                     asks_for_large_window(configured_model, model) ||
-                     peak_context_tokens > STANDARD_WINDOW;
-  return large ? LARGE_WINDOW : STANDARD_WINDOW;
+  const bool offered = claude_version(model) >= FIRST_LARGE_VERSION ||
+                       contains(model, LARGE_MARK) || asks_for_large_window(settings.model, model);
+  const bool disabled =
+      settings.disable_large_window == "1" || settings.disable_large_window == "true";
+  return (offered && !disabled) || peak_context_tokens > STANDARD_WINDOW ? LARGE_WINDOW
+                                                                         : STANDARD_WINDOW;
 }
 
 }  // namespace orvex

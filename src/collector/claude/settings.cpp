@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/background.h"
 #include "base/hygiene.h"
 #include "base/text.h"
 #include "io/json.h"
@@ -11,6 +12,8 @@
 
 namespace orvex {
 namespace {
+
+constexpr const char* DISABLE_LARGE_WINDOW = "CLAUDE_CODE_DISABLE_1M_CONTEXT";
 
 void set_if_empty(std::string& setting, std::string_view value) {
   if (setting.empty()) setting = clean_name(trim(value));
@@ -32,15 +35,41 @@ ClaudeSettings read_claude_settings(const Path& cwd, const Path& config_dir,
   ClaudeSettings settings;
   set_if_empty(settings.model, platform::env_var("CLAUDE_CODE_MODEL").value_or(""));
   set_if_empty(settings.effort, platform::env_var("CLAUDE_CODE_EFFORT_LEVEL").value_or(""));
+  set_if_empty(settings.disable_large_window, platform::env_var(DISABLE_LARGE_WINDOW).value_or(""));
   json::Parser parser;
   for (const Path& folder : settings_folders(cwd, config_dir, profile)) {
     for (const std::string_view name : {"settings.local.json", "settings.json"}) {
       const json::Value file = parser.parse_file(platform::join_path(folder, name));
       set_if_empty(settings.model, file["model"].text());
       set_if_empty(settings.effort, file["effortLevel"].text());
+      set_if_empty(settings.disable_large_window, file["env"][DISABLE_LARGE_WINDOW].text());
     }
   }
   return settings;
+}
+
+const ClaudeSettings& SettingsReader::read(const Path& cwd, const Path& config_dir,
+                                           bool full_tick) {
+  const auto [place, is_new] = entries_.try_emplace({cwd, config_dir});
+  Entry& entry = place->second;
+  if (std::exchange(entry.asked, true)) return entry.settings;
+  if ((is_new || full_tick) && !std::exchange(entry.reading, true)) {
+    const auto job = [=, profile = profile_] {
+      return read_claude_settings(cwd, config_dir, profile);
+    };
+    run_in_background(entry.reports, job, entry.settings);
+    entry.reports.wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+  }
+  for (ClaudeSettings& report : entry.reports.drain()) {
+    entry.settings = std::move(report);
+    entry.reading = false;
+  }
+  return entry.settings;
+}
+
+void SettingsReader::end_tick() {
+  std::erase_if(entries_, [](const auto& entry) { return !entry.second.asked; });
+  for (auto& [folders, entry] : entries_) entry.asked = false;
 }
 
 }  // namespace orvex

@@ -49,7 +49,7 @@ void SubagentReader::Progress::apply_assistant(json::Value record) {
 }
 
 std::optional<SubAgent> SubagentReader::Files::read(const Path& stem,
-                                                    std::uint64_t process_started_ms,
+                                                    std::uint64_t at_work_since_ms,
                                                     const Now& now) {
   const Path meta_path = stem + Path(META_SUFFIX);
   if (const auto info = platform::file_info(meta_path); info != meta_info || !meta) {
@@ -58,20 +58,20 @@ std::optional<SubAgent> SubagentReader::Files::read(const Path& stem,
   }
   if (!meta) return std::nullopt;
   if (!transcript.update(stem + ".jsonl")) return SubAgent{meta->name, "done", 0};
-  const bool working = !meta->finished && is_at_work(process_started_ms, now);
+  const bool working = !meta->finished && is_at_work(at_work_since_ms, now);
   return SubAgent{meta->name, working ? "working" : "done",
                   transcript.fold().ledger.totals().sums.total()};
 }
 
-bool SubagentReader::Files::is_at_work(std::uint64_t process_started_ms, const Now& now) const {
+bool SubagentReader::Files::is_at_work(std::uint64_t at_work_since_ms, const Now& now) const {
   const Progress& progress = transcript.fold();
   if (progress.turn_ended) return false;
   // Nothing is written while a command runs, however long it takes.
-  if (progress.open_calls > 0 && progress.called_ms >= process_started_ms) return true;
+  if (progress.open_calls > 0 && progress.called_ms >= at_work_since_ms) return true;
   return saturating_sub(now.unix_ms, transcript.modified_ms()) < WORKING_MS;
 }
 
-std::vector<SubAgent> SubagentReader::read(const Path& folder, std::uint64_t process_started_ms,
+std::vector<SubAgent> SubagentReader::read(const Path& folder, std::uint64_t at_work_since_ms,
                                            const Now& now) {
   auto before = std::exchange(files_, {});
   std::vector<SubAgent> subagents;
@@ -79,7 +79,7 @@ std::vector<SubAgent> SubagentReader::read(const Path& folder, std::uint64_t pro
     if (kind == platform::FileKind::Link || !name.ends_with(META_SUFFIX)) continue;
     const Path stem = platform::join_path(folder, name.substr(0, name.size() - META_SUFFIX.size()));
     const auto known = before.try_emplace(stem).first;
-    auto subagent = known->second.read(stem, process_started_ms, now);
+    auto subagent = known->second.read(stem, at_work_since_ms, now);
     if (subagent) subagents.push_back(std::move(*subagent));
     files_.insert(before.extract(known));
   }

@@ -15,8 +15,8 @@ namespace orvex {
 class SubagentReader {
  public:
   /// One subagent for each readable "*.meta.json" in the folder. A call made before the session's
-  /// process started has died with an earlier one.
-  std::vector<SubAgent> read(const Path& folder, std::uint64_t process_started_ms, const Now& now);
+  /// process was at work has died with an earlier one.
+  std::vector<SubAgent> read(const Path& folder, std::uint64_t at_work_since_ms, const Now& now);
 
  private:
   struct Meta {
@@ -47,9 +47,8 @@ class SubagentReader {
     std::optional<Meta> meta;
     FollowedFile<Progress> transcript;
 
-    std::optional<SubAgent> read(const Path& stem, std::uint64_t process_started_ms,
-                                 const Now& now);
-    bool is_at_work(std::uint64_t process_started_ms, const Now& now) const;
+    std::optional<SubAgent> read(const Path& stem, std::uint64_t at_work_since_ms, const Now& now);
+    bool is_at_work(std::uint64_t at_work_since_ms, const Now& now) const;
   };
 
   /// By path without the suffix.

@@ -58,7 +58,8 @@ bool OpenCodeCollector::ensure_sqlite() {
 
 const OpenCodeCollector::Reading& OpenCodeCollector::refresh_rows(const ProcessSnapshot& snapshot) {
   const bool is_first = !reading_;
-  Reading& reading = reading_ ? *reading_ : reading_.emplace();
+  if (is_first) reading_ = Reading{};
+  Reading& reading = *reading_;
   const Files files = {platform::file_info(db_path_), platform::file_info(db_path_ + "-wal")};
   const bool settled = std::ranges::all_of(files, [&](const auto& file) {
     return !file || file->mtime_ms() + SETTLING_MS <= snapshot.now.unix_ms;

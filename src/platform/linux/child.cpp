@@ -136,7 +136,8 @@ Result<pid_t> spawn(const Command& command, StreamEnds& ours) {
 }
 
 Result<pid_t> spawn_on_leash(const Command& command, StreamEnds& ours, Leash& leash) {
-  const auto starting = hold_off_program_end();
+  const ChildStart start;
+  if (const auto permitted = ChildStart::permitted(); !permitted) return permitted.error();
   auto pid = spawn(command, ours);
   if (!pid) return pid;
   // The installer shares our terminal and process group, and may want to clean up.

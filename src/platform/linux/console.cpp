@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/child_start.h"
 #include "platform/linux/posix.h"
 #include "platform/vt_modes.h"
 
@@ -73,6 +74,7 @@ void restore_and_die(int signal) {
   // Were the program in the background, touching the terminal would stop it instead.
   std::signal(SIGTTOU, SIG_IGN);
   modes.leave();
+  ChildStart::close();
   ::sigaction(signal, &usual_actions[signal], nullptr);
   ::raise(signal);
 }

@@ -24,7 +24,9 @@ Result<bool> end_process_if(Pid pid, Ending ending,
   if (!sent) return Error{"cannot run kill: " + sent.error().text};
   if (sent->success) return true;
   const std::string words = join_lines(to_valid_utf8(sent->err), next_nonempty_line, "; ");
-  return Error{words.empty() ? "kill exited " + sent->status_text : words};
+  if (words.empty()) return Error{"kill exited " + sent->status_text};
+  // The reason follows the program's name and the pid.
+  return Error{std::string(trim(split(words, ':').back()))};
 }
 
 }  // namespace orvex::platform

@@ -106,7 +106,8 @@ Result<Child> spawn(const Command& command, Pipes& pipes) {
   const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
                       (command.streams == Streams::Captured ? CREATE_NO_WINDOW : 0);
   const std::wstring folder = native_path(command.working_folder.value_or(""));
-  const auto starting = hold_off_program_end();
+  const ChildStart start;
+  if (const auto permitted = ChildStart::permitted(); !permitted) return permitted.error();
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(launch->application.c_str(), launch->command_line.data(), nullptr, nullptr,
                         startup.inherits(), flags, launch->environment.data(),

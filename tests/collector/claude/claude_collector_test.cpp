@@ -122,17 +122,22 @@ TEST(ClaudeContextWindow, FollowsTheModelsVersionOrASettingThatNamesIt) {
       {"claude-opus-4-6", "opus", false},
       {"claude-sonnet-4-20250514", "", false},
       {"claude-3-7-sonnet-20250219", "", false},
+      {"anthropic/claude-opus-4.7", "", true},
+      {"claude-opus-4-7@20260101", "", true},
       {"other-5", "", false},
+      {"my-gateway-model", "sonnet[1m]", true},
+      {"claude-sonnet-4-5", "us.anthropic.claude-sonnet-4-5-v1:0[1m]", true},
       {"claude-opus-4-6", "opus[1m]", true},
       {"claude-sonnet-4-6", "opus[1m]", false},
       {"claude-sonnet-4-6", "opusplan[1m]", true},
       {"claude-opus-4-6", "claude-opus-4-6[1m]", true},
       {"claude-opus-4-5", "claude-opus-4-6[1m]", false}};
   for (const auto& [model, configured, large] : cases) {
-    EXPECT_EQ(claude_context_window(model, configured, 200'000), large ? 1'000'000U : 200'000U)
+    EXPECT_EQ(claude_context_window(model, {configured}, 200'000), large ? 1'000'000U : 200'000U)
         << model << ' ' << configured;
   }
-  EXPECT_EQ(claude_context_window("other-5", "", 200'001), 1'000'000U);
+  EXPECT_EQ(claude_context_window("other-5", {}, 200'001), 1'000'000U);
+  EXPECT_EQ(claude_context_window("claude-opus-5", {.disable_large_window = "1"}, 0), 200'000U);
 }
 
 TEST_F(ClaudeCollectorTest, TheNearestSettingsFillInWhatTheTranscriptDoesNotTell) {
@@ -235,6 +240,14 @@ TEST_F(ClaudeCollectorTest, ASubagentWorksUntilItsTurnEndsOrItsProcessDoes) {
     home.set_mtime(stem + ".jsonl", NOON.unix_ms - each.silent_secs * 1000);
     EXPECT_EQ(collect_one().subagents.at(0).status, each.status) << each.meta << each.records;
   }
+
+  session.status = "idle";
+  session.write(home);
+  home.write(stem + ".jsonl", called);
+  home.set_mtime(stem + ".jsonl", NOON.unix_ms - 600'000);
+  const Now later{.unix_ms = NOON.unix_ms + 60'000};
+  const auto snapshot = snapshot_of({{.command = "claude", .pid = session.pid}}, later);
+  EXPECT_EQ(collector.collect(snapshot).at(0).subagents.at(0).status, "done");
 }
 
 TEST_F(ClaudeCollectorTest, EveryConfigurationFolderIsReadOnce) {
