@@ -34,6 +34,16 @@ bool is_likely_origin(const Terminal& terminal, const Session& session) {
   return terminal.resumes || terminal.started_at_ms <= session.begun_ms;
 }
 
+/// Whether a terminal that could own both sessions is rather at `next` than at `current`.
+bool supersedes(const Session& next, const Session& current) {
+  const bool is_later = current.written_ms < next.used_ms;
+  if (!current.turn_running && !next.turn_running) return is_later;
+  if (!current.served) return next.turn_running && (is_later || !current.turn_running);
+  // The daemon also runs the turns of ended neighbours, which began after the terminal's own.
+  if (next.begun_ms < current.begun_ms) return next.turn_running || next.used_ms > current.used_ms;
+  return is_later && !current.turn_running;
+}
+
 enum class Evidence : std::uint8_t { None, Held, Named, Kept, Began, TookUp, LastResort };
 
 /// A terminal, and the session that it has been given so far.
@@ -55,14 +65,14 @@ struct Seat {
   bool is_open_to(const Session& other) const {
     if (session == nullptr) return true;
     if (evidence == Evidence::Held) return false;
-    if (evidence == Evidence::Named) return was_dropped_for(other);
+    if (evidence == Evidence::Named && (session->served || !other.turn_running)) {
+      return was_dropped_for(other);
+    }
     const auto standing = [&](const Session& each) {
-      return std::tuple(each.served, each.served && is_likely_origin(*terminal, each),
-                        each.turn_running);
+      return std::pair(each.served, each.served && is_likely_origin(*terminal, each));
     };
     if (standing(other) != standing(*session)) return standing(other) > standing(*session);
-    // A turn that the daemon does not vouch for may be one that a kill left open.
-    return !(session->turn_running && session->served) && session->written_ms < other.used_ms;
+    return supersedes(other, *session);
   }
 
   /// Of the seats that are open to a session, the one with the highest claim gets it.
@@ -70,8 +80,8 @@ struct Seat {
     const bool is_empty = session == nullptr;
     const std::uint64_t last_active_ms = is_empty ? terminal->started_at_ms : session->written_ms;
     return std::tuple(terminal->folder.has_value(), is_likely_origin(*terminal, other),
-                      was_dropped_for(other), is_empty, last_active_ms < other.begun_ms,
-                      last_active_ms);
+                      was_dropped_for(other), is_empty, !is_named(),
+                      last_active_ms < other.begun_ms, last_active_ms);
   }
 };
 
@@ -147,15 +157,21 @@ class Pairing {
   }
 
   /// A session shows no sign of a terminal that has only opened it, except in the Codex daemon.
+  bool may_have_open(const Terminal& terminal, const Session& session) const {
+    const SessionPair old = before(session);
+    const bool was_a_neighbours =
+        old.pid != terminal.pid && old.paired_at_ms > terminal.started_at_ms;
+    if (terminal.is_another_users || (was_a_neighbours && !terminal.resumes)) return false;
+    if (agent_ == AgentCli::OpenCode) return is_in_folder(agent_, terminal, session);
+    if (!session.served || terminal.without_daemon) return false;
+    return (terminal.resumes && is_in_folder(agent_, terminal, session)) ||
+           (terminal.roams && session.used_ms >= terminal.started_at_ms);
+  }
+
   const Session* last_resort(const Terminal& terminal) const {
     const Session* newest = nullptr;
     for (const Session* session : sessions_) {
-      const SessionPair old = before(*session);
-      const bool was_a_neighbours =
-          old.pid != terminal.pid && old.paired_at_ms >= terminal.started_at_ms;
-      const bool may_be_open = agent_ == AgentCli::Codex ? terminal.resumes && session->served
-                                                         : terminal.resumes || !was_a_neighbours;
-      if (!may_be_open || !is_free(session) || !is_in_folder(agent_, terminal, *session)) continue;
+      if (!is_free(session) || !may_have_open(terminal, *session)) continue;
       if (newest == nullptr || session->written_ms > newest->written_ms) newest = session;
     }
     return newest;
@@ -178,8 +194,10 @@ class Pairing {
   /// The session could as well be another terminal's.
   bool has_rival(const Seat& seat) const {
     return std::ranges::any_of(seats_, [&](const Seat& other) {
-      return &other != &seat && !other.is_named() &&
-             is_in_folder(agent_, *other.terminal, *seat.session);
+      if (&other == &seat || other.evidence == Evidence::Held) return false;
+      // A command line does not tell whether its terminal has moved on since.
+      return other.is_named() ? could_own(agent_, *other.terminal, *seat.session)
+                              : is_in_folder(agent_, *other.terminal, *seat.session);
     });
   }
 
@@ -193,7 +211,7 @@ class Pairing {
 
   SessionPair pair_of(const Seat& seat, const Now& now) const {
     const SessionPair old = before(*seat.session);
-    const bool rival = has_rival(seat);
+    const bool rival = has_rival(seat) || !is_in_folder(agent_, *seat.terminal, *seat.session);
     const bool unused = old.used_ms == seat.session->used_ms;
     const bool had_rival =
         seat.evidence == Evidence::Kept ? old.had_rival && (unused || rival) : rival;
@@ -229,7 +247,7 @@ class Pairing {
 
 bool could_own(AgentCli agent, const Terminal& terminal, const RecordedSession& session) {
   return session.used_ms >= terminal.started_at_ms && (terminal.exec_mode || !session.exec_mode) &&
-         is_in_folder(agent, terminal, session);
+         !(terminal.without_daemon && session.served) && is_in_folder(agent, terminal, session);
 }
 
 SessionPairs pair_sessions(AgentCli agent, const std::vector<Terminal>& terminals,

@@ -25,6 +25,11 @@ struct Terminal {
   bool resumes = false;
   /// It runs one task without a screen.
   bool exec_mode = false;
+  /// It was told not to use the Codex daemon.
+  bool without_daemon = false;
+  /// It was told to work in a folder that it does not name, such as a new worktree.
+  bool roams = false;
+  bool is_another_users = false;
   std::string command;
 };
 

@@ -18,11 +18,13 @@ std::vector<Terminal> terminals_among(const std::vector<Pid>& pids, AgentCli age
   for (const Pid pid : pids) {
     if (launchers.contains(pid)) continue;
     const auto folder = platform::process_working_folder(pid);
-    if (!folder && platform::is_another_users_process(pid)) continue;
+    const bool is_another_users = platform::is_another_users_process(pid);
+    if (!folder && is_another_users) continue;
     const ProcessInfo& process = snapshot.processes.at(pid);
     terminals.push_back({.pid = pid,
                          .started_at_ms = process.started_at_ms,
                          .folder = folder,
+                         .is_another_users = is_another_users,
                          .command = process.command});
   }
   return terminals;
@@ -39,6 +41,8 @@ void read_codex_arguments(Terminal& terminal, const AgentArguments& arguments) {
   const std::size_t at = terminal.exec_mode ? 1 : 0;
   terminal.resumes = arguments.word(at) == "resume";
   if (terminal.resumes) terminal.named_id = arguments.word(at + 1);
+  terminal.without_daemon = arguments.option("--no-daemon").has_value();
+  terminal.roams = arguments.option("--worktree", "--all").has_value();
   // Codex records that folder as it was given, links included.
   if (const auto folder = arguments.option("-C", "--cd"))
     terminal.folder = resolve(*folder, terminal.folder);

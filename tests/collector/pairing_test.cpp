@@ -96,6 +96,22 @@ const std::vector<Case> CASES = {
   {"and is not given up for a session of unknown past", OpenCode, {
     {{resuming(at(20), "old")}, {session("old", 1, 2), session("gone", 30, 31)}, "old"},
     {{resuming(at(20), "old")}, {session("old", 1, 2), session("gone", 30, 31)}, "old"}}},
+  {"unless that one is at work", OpenCode, {
+    {{resuming(at(20), "old")}, {session("old", 1, 2), session("new", 30, 31, RUNNING)}, "new"}}},
+  {"a terminal with an id may have begun the session that its neighbour is given", OpenCode, {
+    {{at(10), resuming(at(20), "old")},
+     {session("old", 1, 2), session("a", 11, 15), session("new", 30, 31)}, "new? old"}}},
+  {"a terminal's own session goes before the turn of a killed neighbour", Codex, {
+    {{at(10)}, {session("b", 21, 22, SERVED | RUNNING)}, "b"},
+    {{at(10)}, {session("b", 21, 22, SERVED | RUNNING), session("a", 11, 30, SERVED)}, "a"}}},
+  {"and at first sight too", Codex, {
+    {{at(10)}, {session("b", 21, 22, SERVED | RUNNING), session("a", 11, 30, SERVED)}, "a?"}}},
+  {"what a command line rules out or in", Codex, {
+    {{{.pid = 1, .folder = SHOP, .without_daemon = true}, {.pid = 2, .folder = BLOG, .roams = true}},
+     {session("a", 11, 12, SERVED)}, "- a?"}}},
+  {"another user's terminal gets no last resort", OpenCode, {
+    {{{.pid = 1, .started_at_ms = 9, .folder = SHOP, .is_another_users = true}},
+     {session("a", 1, 2)}, "-"}}},
   {"resuming without an id, before any prompt", Codex, {
     {{resuming(at(20))}, {session("open", 1, 2, SERVED), session("closed", 3, 4)}, "open"}}},
   {"the newest session of a folder, in either spelling, but not of the root", OpenCode, {

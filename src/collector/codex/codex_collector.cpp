@@ -84,7 +84,11 @@ struct CodexCollector::Tick {
     const auto holder = servers.find(&rollout);
     for (const Pid pid : find_codex_app_server_pids(snapshot)) {
       if (holder != servers.end() && holder->second != pid) continue;
-      oldest = std::min(oldest.value_or(UINT64_MAX), snapshot.processes.at(pid).started_at_ms);
+      // The daemon's updater outlives it, and runs no turn.
+      const bool is_updater = snapshot.arguments.at(pid).word(1) == "daemon";
+      const std::uint64_t since_ms =
+          is_updater ? snapshot.now.unix_ms : snapshot.processes.at(pid).started_at_ms;
+      oldest = std::min(oldest.value_or(since_ms), since_ms);
     }
     return oldest;
   }

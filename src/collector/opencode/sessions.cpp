@@ -1,5 +1,7 @@
 #include "collector/opencode/sessions.h"
 
+#include <algorithm>
+
 #include "base/numbers.h"
 #include "base/text.h"
 
@@ -19,6 +21,24 @@ bool is_mid_turn(const OpenCodeRow& row, const OpenCodeActivity& activity,
   if (activity.turn_open) return *activity.turn_open && by_this_process;
   return saturating_sub(now.unix_ms, row.time_updated) < RECENT_UPDATE_MS ||
          process.cpu_percent > WORKING_CPU_PERCENT;
+}
+
+/// A kill leaves a turn open for good. Once the folder has seen later work, only a command that
+/// the turn has started shows that it still runs.
+bool shows_life(const OpenCodeRow& row, const std::vector<OpenCodeRow>& rows,
+                const std::vector<Terminal>& terminals, const ProcessSnapshot& snapshot) {
+  const auto is_later_work = [&](const OpenCodeRow& other) {
+    return other.directory == row.directory && other.time_updated > row.time_updated;
+  };
+  const auto is_its_command = [&](Pid pid) {
+    const std::uint64_t started_ms = snapshot.processes.at(pid).started_at_ms;
+    return started_ms + 1000 >= row.time_updated &&
+           started_ms < row.time_updated + RECENT_UPDATE_MS;
+  };
+  return std::ranges::none_of(rows, is_later_work) ||
+         std::ranges::any_of(terminals, [&](const Terminal& terminal) {
+           return std::ranges::any_of(descendants(terminal.pid, snapshot.children), is_its_command);
+         });
 }
 
 std::string model_text(const OpenCodeRow& row) {
@@ -69,20 +89,23 @@ std::vector<AgentSession> collect_opencode_sessions(std::vector<OpenCodeRow> row
     const auto found = activities.find(row.id);
     return found == activities.end() ? OpenCodeActivity() : found->second;
   };
-  std::vector<RecordedSession> recorded;
   for (OpenCodeRow& row : rows) {
     // The activities are read more often than the rows.
     const OpenCodeActivity activity = activity_of(row);
-    if (activity.time_updated >= row.time_updated) {
-      row.time_updated = activity.time_updated;
-      row.title = activity.title;
-    }
+    if (activity.time_updated < row.time_updated) continue;
+    row.time_updated = activity.time_updated;
+    row.title = activity.title;
+  }
+  std::vector<RecordedSession> recorded;
+  recorded.reserve(rows.size());
+  for (const OpenCodeRow& row : rows) {
+    const bool turn_open = activity_of(row).turn_open == true;
     recorded.push_back({.id = row.id,
                         .folder = row.directory,
                         .begun_ms = row.time_created,
                         .used_ms = row.time_updated,
                         .written_ms = row.time_updated,
-                        .turn_running = activity.turn_open == true});
+                        .turn_running = turn_open && shows_life(row, rows, terminals, snapshot)});
   }
   pairs = pair_sessions(AgentCli::OpenCode, terminals, recorded, pairs, snapshot.now);
 

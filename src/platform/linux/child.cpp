@@ -135,7 +135,21 @@ Result<pid_t> spawn(const Command& command, StreamEnds& ours) {
   return pid;
 }
 
+/// A handler that waits for the starts under way must not interrupt one of them.
+struct BlockedSignals {
+  sigset_t usual{};
+
+  BlockedSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &usual);
+  }
+  BlockedSignals(const BlockedSignals&) = delete;
+  ~BlockedSignals() { ::pthread_sigmask(SIG_SETMASK, &usual, nullptr); }
+};
+
 Result<pid_t> spawn_on_leash(const Command& command, StreamEnds& ours, Leash& leash) {
+  const BlockedSignals blocked;
   const ChildStart start;
   if (const auto permitted = ChildStart::permitted(); !permitted) return permitted.error();
   auto pid = spawn(command, ours);

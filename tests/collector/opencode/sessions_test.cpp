@@ -30,6 +30,20 @@ TEST(OpenCodeSessions, NeitherALauncherNorALanguageServerIsATerminal) {
   EXPECT_EQ(terminals[1].named_id, "");
 }
 
+TEST(OpenCodeSessions, AnOpenTurnGoesBeforeLaterWorkOnlyWhileItsCommandRuns) {
+  const std::vector<OpenCodeRow> rows = {
+      {.id = "later", .directory = "/w", .time_created = 2, .time_updated = 90'000},
+      {.id = "open", .directory = "/w", .time_created = 1, .time_updated = 50'000}};
+  for (const Pid parent : {PID, Pid{1}}) {
+    const ProcessSnapshot snapshot = snapshot_of(
+        {{.command = "opencode /w", .pid = PID}, {"make", 0, 0, PID + 1, parent, 51'000}});
+    SessionPairs pairs;
+    const auto sessions = collect_opencode_sessions(
+        rows, {{"open", {.turn_open = true}}}, find_opencode_terminals(snapshot), pairs, snapshot);
+    EXPECT_EQ(sessions.at(0).session_id, parent == PID ? "open" : "later");
+  }
+}
+
 TEST(OpenCodeSessions, ThePlaceholderIsNoTitle) {
   const ProcessSnapshot snapshot = snapshot_of({{.command = "opencode /w", .pid = PID}});
   const OpenCodeRow row{"a", "New session - 2026-03-05T12:00:00.000Z", "/w"};
