@@ -75,7 +75,8 @@ struct Seat {
     return supersedes(other, *session);
   }
 
-  /// Of the seats that are open to a session, the one with the highest claim gets it.
+  /// Of the seats that are open to a session, the one with the highest claim gets it: known to be
+  /// in its folder, running when it began, without a session, silent since it began, active last.
   auto claim_to(const Session& other) const {
     const bool is_empty = session == nullptr;
     const std::uint64_t last_active_ms = is_empty ? terminal->started_at_ms : session->written_ms;

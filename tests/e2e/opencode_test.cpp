@@ -106,12 +106,13 @@ TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {
   EXPECT_EQ(collector.collect(running).size(), 1U);
   running.full_tick = true;
   EXPECT_EQ(collector.collect(running).size(), 1U);
-  EXPECT_EQ(queries(), 2U);
+  EXPECT_EQ(queries(), 1U);
 
   add_reply(0, 0, false);
   running.full_tick = false;
   EXPECT_EQ(collector.collect(running).at(0).status, SessionStatus::Thinking);
-  EXPECT_EQ(queries(), 3U) << "the totals wait for a full tick";
+  EXPECT_EQ(queries(), 2U);
+  EXPECT_EQ(collector.collect(running).at(0).turn_count, 2U) << "the totals wait for a full tick";
   sql("DROP TABLE project");
   running.full_tick = true;
   EXPECT_EQ(collector.collect(running).size(), 1U) << "the last good rows stay";

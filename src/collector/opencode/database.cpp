@@ -1,5 +1,7 @@
 #include "collector/opencode/database.h"
 
+#include <algorithm>
+
 #include "base/hygiene.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -22,9 +24,26 @@ WITH recent AS (
   WHERE s.id IN (SELECT id FROM session WHERE parent_id IS NULL OR parent_id = ''
     ORDER BY time_updated DESC LIMIT 20)))";
 
-constexpr std::string_view SESSIONS_QUERY = R"(
+/// A reply's counts are all 0 until it is complete, and stay so when it is interrupted.
+constexpr std::string_view SELECT_ACTIVITY = R"(
 SELECT
-  s.id, s.title, s.directory, s.version, s.time_created, s.time_updated,
+  s.id, s.title, s.time_updated,
+  (SELECT CASE WHEN json_extract(data, '$.time') IS NOT NULL
+      THEN json_extract(data, '$.time.completed') IS NULL END
+    FROM message WHERE session_id = s.id
+    ORDER BY time_created DESC, id DESC LIMIT 1) as turn_open,
+  (SELECT COALESCE(json_extract(data, '$.tokens.input'), 0)
+      + COALESCE(json_extract(data, '$.tokens.output'), 0)
+      + COALESCE(json_extract(data, '$.tokens.cache.read'), 0)
+      + COALESCE(json_extract(data, '$.tokens.cache.write'), 0) as size
+    FROM message WHERE session_id = s.id
+    AND json_extract(data, '$.role') = 'assistant' AND size > 0
+    ORDER BY time_created DESC, id DESC LIMIT 1) as context_tokens)";
+
+/// Either of these completes the query.
+constexpr std::string_view WITHOUT_TOTALS = " FROM recent s;";
+constexpr std::string_view WITH_TOTALS = R"(,
+  s.directory, s.version, s.time_created,
   COALESCE(p.name, '') as project_name,
   COUNT(m.id) as turn_count,
   COALESCE(SUM(json_extract(m.data, '$.tokens.input')), 0) as total_input,
@@ -42,40 +61,19 @@ LEFT JOIN message m ON m.session_id = s.id
 GROUP BY s.id
 ORDER BY s.time_updated DESC;)";
 
-/// A reply's counts are all 0 until it is complete, and stay so when it is interrupted.
-constexpr std::string_view ACTIVITY_QUERY = R"(
-SELECT
-  s.id, s.title, s.time_updated,
-  (SELECT CASE WHEN json_extract(data, '$.time') IS NOT NULL
-      THEN json_extract(data, '$.time.completed') IS NULL END
-    FROM message WHERE session_id = s.id
-    ORDER BY time_created DESC, id DESC LIMIT 1) as turn_open,
-  (SELECT COALESCE(json_extract(data, '$.tokens.input'), 0)
-      + COALESCE(json_extract(data, '$.tokens.output'), 0)
-      + COALESCE(json_extract(data, '$.tokens.cache.read'), 0)
-      + COALESCE(json_extract(data, '$.tokens.cache.write'), 0) as size
-    FROM message WHERE session_id = s.id
-    AND json_extract(data, '$.role') = 'assistant' AND size > 0
-    ORDER BY time_created DESC, id DESC LIMIT 1) as context_tokens
-FROM recent s;)";
-
 /// The result's rows as an array held by `parser`; absent on failure.
-json::Value run_sqlite_query(const Path& db_path, std::string_view sql, json::Parser& parser) {
+json::Value run_sqlite_query(const Path& db_path, std::string_view ending, json::Parser& parser) {
   // A relative path could read as an option or a URI.
   const Path file = platform::root_size(db_path) == 0 ? join_path(".", db_path) : db_path;
   // The user's ~/.sqliterc could print into the result, or change its form.
-  const auto shell =
-      platform::run_child({.program = "sqlite3",
-                           .arguments = {"-readonly", "-json", "-init", platform::null_device(),
-                                         file, std::string(RECENT_SESSIONS).append(sql)}});
+  const auto shell = platform::run_child(
+      {.program = "sqlite3",
+       .arguments = {"-readonly", "-json", "-init", platform::null_device(), file,
+                     std::string(RECENT_SESSIONS).append(SELECT_ACTIVITY).append(ending)}});
   if (!shell || !shell->success) return {};
   const json::Value rows =
       parser.parse(trim(shell->out).empty() ? "[]" : to_valid_utf8(shell->out));
   return rows.is_array() ? rows : json::Value();
-}
-
-std::string title_of(json::Value row) {
-  return std::string(take_bytes(clean_text(row["title"].text()), 512));
 }
 
 OpenCodeRow parse_row(json::Value row) {
@@ -83,8 +81,9 @@ OpenCodeRow parse_row(json::Value row) {
     return std::string(take_bytes(sanitize_display_text(row[key].text()), max_bytes));
   };
   const auto count = [&](std::string_view key) { return row[key].u64().value_or(0); };
+  const auto turn_open = row["turn_open"].u64();
   return {.id = clean_name(row["id"].text()),
-          .title = title_of(row),
+          .title = std::string(take_bytes(clean_text(row["title"].text()), 512)),
           .directory = text("directory", 4096),
           .version = text("version", 64),
           .project_name = clean_name(row["project_name"].text()),
@@ -96,7 +95,9 @@ OpenCodeRow parse_row(json::Value row) {
           .total_input = count("total_input"),
           .total_output = count("total_output"),
           .total_cache_read = count("total_cache_read"),
-          .total_cache_write = count("total_cache_write")};
+          .total_cache_write = count("total_cache_write"),
+          .turn_open = turn_open ? std::optional(*turn_open != 0) : std::nullopt,
+          .context_tokens = row["context_tokens"].u64()};
 }
 
 }  // namespace
@@ -122,29 +123,26 @@ bool can_start_sqlite() {
   return shell || shell.error().timed_out;
 }
 
-std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path) {
+std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path, RowDetail detail) {
   json::Parser parser;
-  const json::Value sessions = run_sqlite_query(db_path, SESSIONS_QUERY, parser);
+  const json::Value sessions =
+      run_sqlite_query(db_path, detail == RowDetail::Whole ? WITH_TOTALS : WITHOUT_TOTALS, parser);
   if (!sessions.exists()) return std::nullopt;
   std::vector<OpenCodeRow> rows;
   for (const json::Value session : sessions.items()) rows.push_back(parse_row(session));
-
   return rows;
 }
 
-std::optional<OpenCodeActivities> read_opencode_activities(const Path& db_path) {
-  json::Parser parser;
-  const json::Value entries = run_sqlite_query(db_path, ACTIVITY_QUERY, parser);
-  if (!entries.exists()) return std::nullopt;
-  OpenCodeActivities activities;
-  for (const json::Value entry : entries.items()) {
-    OpenCodeActivity& activity = activities[clean_name(entry["id"].text())];
-    activity.title = title_of(entry);
-    activity.time_updated = entry["time_updated"].u64().value_or(0);
-    if (const auto open = entry["turn_open"].u64()) activity.turn_open = *open != 0;
-    activity.context_tokens = entry["context_tokens"].u64();
+bool take_activity(std::vector<OpenCodeRow>& rows, const std::vector<OpenCodeRow>& activity) {
+  for (const OpenCodeRow& fresh : activity) {
+    const auto row = std::ranges::find(rows, fresh.id, &OpenCodeRow::id);
+    if (row == rows.end()) return false;
+    row->title = fresh.title;
+    row->time_updated = fresh.time_updated;
+    row->turn_open = fresh.turn_open;
+    row->context_tokens = fresh.context_tokens;
   }
-  return activities;
+  return true;
 }
 
 }  // namespace orvex

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,30 +26,25 @@ struct OpenCodeRow {
   std::uint64_t total_output = 0;
   std::uint64_t total_cache_read = 0;
   std::uint64_t total_cache_write = 0;
-};
-
-/// Where a session stands, from its newest messages. What they do not tell is absent.
-struct OpenCodeActivity {
-  std::string title;
-  std::uint64_t time_updated = 0;
-  /// The newest message is a prompt, or a reply that is not complete.
+  /// The newest message is a prompt, or a reply that is not complete. This and the next are absent
+  /// where the messages do not tell.
   std::optional<bool> turn_open;
   std::optional<std::uint64_t> context_tokens;
 };
-
-/// By session id.
-using OpenCodeActivities = std::map<std::string, OpenCodeActivity>;
 
 /// The first of the usual places that has a database, or else the most usual one.
 Path find_opencode_database(const std::optional<Path>& profile);
 
 bool can_start_sqlite();
 
-/// Most recently updated first; nothing when the query fails. Costly: it reads all their
-/// messages.
-std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path);
+/// `Activity` is cheap, reading a few messages of each session; `Whole` reads them all.
+enum class RowDetail : std::uint8_t { Activity, Whole };
 
-/// Nothing when the query fails. Cheap: it reads a few messages of each session.
-std::optional<OpenCodeActivities> read_opencode_activities(const Path& db_path);
+/// Nothing when the query fails.
+std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path, RowDetail detail);
+
+/// Brings whole rows up to date with the fields of an `Activity` read. False at a session that they
+/// lack.
+bool take_activity(std::vector<OpenCodeRow>& rows, const std::vector<OpenCodeRow>& activity);
 
 }  // namespace orvex

@@ -30,8 +30,8 @@ std::vector<AgentSession> OpenCodeCollector::collect(const ProcessSnapshot& snap
     return {};
   }
   const Reading& reading = refresh_rows(snapshot);
-  std::vector<AgentSession> sessions = collect_opencode_sessions(
-      reading.rows.answer, reading.activities.answer, terminals, pairs_, snapshot);
+  std::vector<AgentSession> sessions =
+      collect_opencode_sessions(reading.rows, terminals, pairs_, snapshot);
   for (AgentSession& session : sessions) session.config_root = config_root_;
   return sessions;
 }
@@ -64,23 +64,23 @@ const OpenCodeCollector::Reading& OpenCodeCollector::refresh_rows(const ProcessS
   const bool settled = std::ranges::all_of(files, [&](const auto& file) {
     return !file || file->mtime_ms() + SETTLING_MS <= snapshot.now.unix_ms;
   });
-  const auto renew = [&](auto& query, auto read) {
-    if (reading.failed || query.files == files) return;
-    auto answer = read(db_path_);
-    reading.failed = !answer;
-    if (answer) query = {std::move(*answer), settled ? std::optional(files) : std::nullopt};
-  };
-  const auto is_listed = [&](const auto& activity) {
-    return std::ranges::count(reading.rows.answer, activity.first, &OpenCodeRow::id) > 0;
-  };
-
-  if (snapshot.full_tick) reading.failed = false;
-  renew(reading.activities, read_opencode_activities);
-  // The costly query waits for a full tick, unless the cheap one shows a new session.
-  if (is_first || snapshot.full_tick ||
-      !std::ranges::all_of(reading.activities.answer, is_listed)) {
-    renew(reading.rows, read_opencode_rows);
+  const std::optional<Files> stamp = settled ? std::optional(files) : std::nullopt;
+  const bool wants_totals = is_first || snapshot.full_tick;
+  if (wants_totals ? reading.whole_of == files : reading.failed || reading.activity_of == files) {
+    return reading;
   }
+
+  // The costly query waits for a full tick, unless the cheap one shows a new session.
+  if (!wants_totals) {
+    const auto activity = read_opencode_rows(db_path_, RowDetail::Activity);
+    reading.failed = !activity;
+    if (!activity) return reading;
+    reading.activity_of = stamp;
+    if (take_activity(reading.rows, *activity)) return reading;
+  }
+  auto rows = read_opencode_rows(db_path_, RowDetail::Whole);
+  reading.failed = !rows;
+  if (rows) reading = {std::move(*rows), stamp, stamp};
   return reading;
 }
 

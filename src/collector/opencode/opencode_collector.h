@@ -23,16 +23,11 @@ class OpenCodeCollector : public Collector {
   /// The database and its write-ahead log, one of which every commit changes.
   using Files = std::array<std::optional<platform::FileInfo>, 2>;
 
-  template <class Answer>
-  struct Query {
-    Answer answer;
-    /// While the files are like this, the answer is current.
-    std::optional<Files> files;
-  };
-
   struct Reading {
-    Query<std::vector<OpenCodeRow>> rows;
-    Query<OpenCodeActivities> activities;
+    std::vector<OpenCodeRow> rows;
+    /// While the files are like this, the rows are current: whole, or at least in their activity.
+    std::optional<Files> whole_of;
+    std::optional<Files> activity_of;
     /// Nothing more is asked until the next full tick.
     bool failed = false;
   };

@@ -14,11 +14,10 @@ constexpr double WORKING_CPU_PERCENT = 1.0;
 /// What OpenCode calls a session until its own title has come.
 constexpr std::string_view PLACEHOLDER_TITLE = "New session - ";
 
-bool is_mid_turn(const OpenCodeRow& row, const OpenCodeActivity& activity,
-                 const ProcessInfo& process, const Now& now) {
+bool is_mid_turn(const OpenCodeRow& row, const ProcessInfo& process, const Now& now) {
   // A turn stays open for good when an earlier process was killed in it.
   const bool by_this_process = row.time_updated >= process.started_at_ms;
-  if (activity.turn_open) return *activity.turn_open && by_this_process;
+  if (row.turn_open) return *row.turn_open && by_this_process;
   return saturating_sub(now.unix_ms, row.time_updated) < RECENT_UPDATE_MS ||
          process.cpu_percent > WORKING_CPU_PERCENT;
 }
@@ -46,15 +45,15 @@ std::string model_text(const OpenCodeRow& row) {
   return row.provider.empty() ? row.model : row.provider + '/' + row.model;
 }
 
-AgentSession build_session(const OpenCodeRow& row, const OpenCodeActivity& activity,
-                           const ProcessInfo& process, const ProcessSnapshot& snapshot) {
+AgentSession build_session(const OpenCodeRow& row, const ProcessInfo& process,
+                           const ProcessSnapshot& snapshot) {
   const std::vector<Pid> below = descendants(process.pid, snapshot.children);
   const bool thinking =
-      is_mid_turn(row, activity, process, snapshot.now) || has_busy_descendant(below, snapshot);
+      is_mid_turn(row, process, snapshot.now) || has_busy_descendant(below, snapshot);
   const std::string model = model_text(row);
   const std::uint64_t window = contains(model, "[1m]") ? 1'000'000 : 200'000;
   const std::uint64_t context =
-      activity.context_tokens.value_or(saturating_add(row.total_input, row.total_output));
+      row.context_tokens.value_or(saturating_add(row.total_input, row.total_output));
   return {
       .session_id = row.id,
       .cwd = row.directory,
@@ -80,26 +79,14 @@ AgentSession build_session(const OpenCodeRow& row, const OpenCodeActivity& activ
 
 }  // namespace
 
-std::vector<AgentSession> collect_opencode_sessions(std::vector<OpenCodeRow> rows,
-                                                    const OpenCodeActivities& activities,
+std::vector<AgentSession> collect_opencode_sessions(const std::vector<OpenCodeRow>& rows,
                                                     const std::vector<Terminal>& terminals,
                                                     SessionPairs& pairs,
                                                     const ProcessSnapshot& snapshot) {
-  const auto activity_of = [&](const OpenCodeRow& row) {
-    const auto found = activities.find(row.id);
-    return found == activities.end() ? OpenCodeActivity() : found->second;
-  };
-  for (OpenCodeRow& row : rows) {
-    // The activities are read more often than the rows.
-    const OpenCodeActivity activity = activity_of(row);
-    if (activity.time_updated < row.time_updated) continue;
-    row.time_updated = activity.time_updated;
-    row.title = activity.title;
-  }
   std::vector<RecordedSession> recorded;
   recorded.reserve(rows.size());
   for (const OpenCodeRow& row : rows) {
-    const bool turn_open = activity_of(row).turn_open == true;
+    const bool turn_open = row.turn_open == true;
     recorded.push_back({.id = row.id,
                         .folder = row.directory,
                         .begun_ms = row.time_created,
@@ -113,7 +100,7 @@ std::vector<AgentSession> collect_opencode_sessions(std::vector<OpenCodeRow> row
   for (const OpenCodeRow& row : rows) {
     const SessionPair& pair = pairs.at(row.id);
     if (pair.pid == 0) continue;
-    sessions.push_back(build_session(row, activity_of(row), *snapshot.find(pair.pid), snapshot));
+    sessions.push_back(build_session(row, *snapshot.find(pair.pid), snapshot));
     if (pair.is_guess) sessions.back().pid_kind = PidKind::Guess;
   }
   return sessions;

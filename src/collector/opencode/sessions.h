@@ -11,8 +11,7 @@ namespace orvex {
 
 /// A session for each row that finds a terminal. `pairs` holds the previous pairs and is renewed.
 /// `config_root` is left to the caller.
-std::vector<AgentSession> collect_opencode_sessions(std::vector<OpenCodeRow> rows,
-                                                    const OpenCodeActivities& activities,
+std::vector<AgentSession> collect_opencode_sessions(const std::vector<OpenCodeRow>& rows,
                                                     const std::vector<Terminal>& terminals,
                                                     SessionPairs& pairs,
                                                     const ProcessSnapshot& snapshot);

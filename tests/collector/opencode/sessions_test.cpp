@@ -10,11 +10,9 @@ namespace {
 
 constexpr Pid PID = 5'000'001;
 
-std::vector<AgentSession> collect(const OpenCodeRow& row, const OpenCodeActivity& activity,
-                                  const ProcessSnapshot& snapshot) {
+std::vector<AgentSession> collect(const OpenCodeRow& row, const ProcessSnapshot& snapshot) {
   SessionPairs pairs;
-  return collect_opencode_sessions({row}, {{row.id, activity}}, find_opencode_terminals(snapshot),
-                                   pairs, snapshot);
+  return collect_opencode_sessions({row}, find_opencode_terminals(snapshot), pairs, snapshot);
 }
 
 TEST(OpenCodeSessions, NeitherALauncherNorALanguageServerIsATerminal) {
@@ -33,13 +31,17 @@ TEST(OpenCodeSessions, NeitherALauncherNorALanguageServerIsATerminal) {
 TEST(OpenCodeSessions, AnOpenTurnGoesBeforeLaterWorkOnlyWhileItsCommandRuns) {
   const std::vector<OpenCodeRow> rows = {
       {.id = "later", .directory = "/w", .time_created = 2, .time_updated = 90'000},
-      {.id = "open", .directory = "/w", .time_created = 1, .time_updated = 50'000}};
+      {.id = "open",
+       .directory = "/w",
+       .time_created = 1,
+       .time_updated = 50'000,
+       .turn_open = true}};
   for (const Pid parent : {PID, Pid{1}}) {
     const ProcessSnapshot snapshot = snapshot_of(
         {{.command = "opencode /w", .pid = PID}, {"make", 0, 0, PID + 1, parent, 51'000}});
     SessionPairs pairs;
-    const auto sessions = collect_opencode_sessions(
-        rows, {{"open", {.turn_open = true}}}, find_opencode_terminals(snapshot), pairs, snapshot);
+    const auto sessions =
+        collect_opencode_sessions(rows, find_opencode_terminals(snapshot), pairs, snapshot);
     EXPECT_EQ(sessions.at(0).session_id, parent == PID ? "open" : "later");
   }
 }
@@ -47,8 +49,8 @@ TEST(OpenCodeSessions, AnOpenTurnGoesBeforeLaterWorkOnlyWhileItsCommandRuns) {
 TEST(OpenCodeSessions, ThePlaceholderIsNoTitle) {
   const ProcessSnapshot snapshot = snapshot_of({{.command = "opencode /w", .pid = PID}});
   const OpenCodeRow row{"a", "New session - 2026-03-05T12:00:00.000Z", "/w"};
-  EXPECT_EQ(collect(row, {row.title}, snapshot).at(0).first_prompt, "");
-  EXPECT_EQ(collect(row, {"Fix it"}, snapshot).at(0).first_prompt, "Fix it");
+  EXPECT_EQ(collect(row, snapshot).at(0).first_prompt, "");
+  EXPECT_EQ(collect({"a", "Fix it", "/w"}, snapshot).at(0).first_prompt, "Fix it");
 }
 
 TEST(OpenCodeSessions, TheNewestMessageDecidesTheStatusWhereItIsKnown) {
@@ -66,9 +68,11 @@ TEST(OpenCodeSessions, TheNewestMessageDecidesTheStatusWhereItIsKnown) {
     const ProcessSnapshot snapshot =
         snapshot_of({{"opencode /w", 0, each.own_cpu, PID, 1, NOON.unix_ms - 60'000},
                      {"make", 0, each.child_cpu, PID + 1, PID}});
-    const auto sessions =
-        collect({.id = "a", .directory = "/w", .time_updated = NOON.unix_ms - each.updated_ms_ago},
-                {.turn_open = each.turn_open}, snapshot);
+    const auto sessions = collect({.id = "a",
+                                   .directory = "/w",
+                                   .time_updated = NOON.unix_ms - each.updated_ms_ago,
+                                   .turn_open = each.turn_open},
+                                  snapshot);
     EXPECT_EQ(sessions.at(0).status == SessionStatus::Thinking, each.thinking) << &each - &cases[0];
   }
 }
