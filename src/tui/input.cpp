@@ -73,6 +73,7 @@ std::vector<Event> InputDecoder::feed(std::string_view bytes, std::uint64_t now_
   give_up_unfinished(bytes, now_ms);
 
   last_input_ms_ = now_ms;
+  const bool in_string = state_ == State::String;
   if (std::exchange(escape_timed_out_, false) && (bytes[0] == '[' || bytes[0] == 'O')) {
     enter(State::Escape);
   }
@@ -81,13 +82,16 @@ std::vector<Event> InputDecoder::feed(std::string_view bytes, std::uint64_t now_
     const auto event = take(byte);
     if (event && (!pasting_ || std::holds_alternative<Pasted>(*event))) events.push_back(*event);
   }
+  if (!in_string && state_ == State::String) string_began_ms_ = now_ms;
   return events;
 }
 
-/// A string and a paste take any bytes, so without this they would swallow keys without end.
+/// A string and a paste take any bytes, so without this they would swallow keys without end. A
+/// terminal sends its string at once, so one that is still open when a key comes is Alt with a key;
+/// it is timed from its start, as keys that come fast would otherwise keep it open.
 void InputDecoder::give_up_unfinished(std::string_view bytes, std::uint64_t now_ms) {
   const bool is_key = bytes.size() <= MAX_KEY_BYTES;
-  if (state_ == State::String && is_key && now_ms >= last_input_ms_ + ESCAPE_WAIT_MS) {
+  if (state_ == State::String && is_key && now_ms >= string_began_ms_ + ESCAPE_WAIT_MS) {
     enter(State::Ground);
   }
   if (!pasting_ || !is_key) paste_fed_ms_ = now_ms;

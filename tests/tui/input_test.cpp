@@ -50,6 +50,11 @@ TEST(InputDecoder, ASequenceThatNeverEndsDoesNotSwallowLaterKeys) {
 
   decoder.feed("\x1bP", 3000);
   EXPECT_EQ(decoder.feed("q", 3100), Events{U'q'}) << "that was Alt+Shift+P";
+
+  // Keys that come faster than an Esc's wait, as a held key does, still end it.
+  decoder.feed("\x1bP", 4000);
+  for (std::uint64_t at = 4030; at < 4300; at += 30) decoder.feed("j", at);
+  EXPECT_EQ(decoder.feed("q", 4300), Events{U'q'});
 }
 
 TEST(InputDecoder, APasteOutlastsAStallButGivesWayToTyping) {
