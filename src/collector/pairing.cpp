@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "collector/command_line.h"
 
 namespace orvex {
 namespace {
@@ -26,7 +27,9 @@ std::vector<std::string> folder_key(std::string_view path) {
 bool is_in_folder(AgentCli agent, const Terminal& terminal, const Session& session) {
   if (agent == AgentCli::OpenCode && session.folder.size() <= 1) return false;
   if (terminal.folder) return folder_key(*terminal.folder) == folder_key(session.folder);
-  return agent == AgentCli::Codex || contains(terminal.command, session.folder);
+  // A word, for one folder's path can begin another's.
+  return agent == AgentCli::Codex ||
+         std::ranges::count(split_command_line(terminal.command), session.folder) > 0;
 }
 
 /// It was running when the session began, or was started for an earlier one.

@@ -118,10 +118,10 @@ const std::vector<Case> CASES = {
     {{at(10, "c:/work"), at(11, "/")},
      {session("root", 1, 5, 0, "/"), session("new", 1, 4, 0, R"(C:\Work\)"),
       session("old", 1, 3, 0, R"(C:\Work\)")}, "new -"}}},
-  {"a command line counts only where the folder is unknown", OpenCode, {
+  {"a command line counts only where the folder is unknown, and by whole words", OpenCode, {
     {{{.pid = 1, .folder = "/work/shop2", .command = "opencode /work/shop2"},
-      {.pid = 2, .command = "opencode /work/blog"}},
-     {session("shop", 1, 1), session("blog", 1, 1, 0, BLOG)}, "- blog"}}},
+      {.pid = 2, .command = "opencode /work/blog"}, {.pid = 3, .command = "opencode /work/shop-api"}},
+     {session("shop", 1, 1), session("blog", 1, 1, 0, BLOG)}, "- blog -"}}},
   {"left-over terminals do not swap as their sessions are updated", OpenCode, {
     {{at(9), at(8)}, {session("a", 1, 4), session("b", 2, 3)}, "b? a?"},
     {{at(9), at(8)}, {session("a", 1, 4), session("b", 2, 5)}, "b? a?"}}},
