@@ -61,7 +61,13 @@ bool takes_value(std::string_view option, AgentCli agent) {
   constexpr std::string_view opencode =
       "-m -s --agent --cors --dir --hostname --log-level --mdns-domain --model --port --prompt "
       "--replay-limit --session";
-  return std::ranges::count(split(agent == AgentCli::Codex ? codex : opencode, ' '), option) > 0;
+  constexpr std::string_view claude =
+      "--add-dir --agent --append-system-prompt --effort --fallback-model --mcp-config --model "
+      "--permission-mode --session-id --settings --system-prompt";
+  const std::string_view names = agent == AgentCli::Codex      ? codex
+                                 : agent == AgentCli::OpenCode ? opencode
+                                                               : claude;
+  return std::ranges::count(split(names, ' '), option) > 0;
 }
 
 }  // namespace

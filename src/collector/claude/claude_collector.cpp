@@ -9,6 +9,7 @@
 #include "collector/cache_dir.h"
 #include "collector/claude/context_window.h"
 #include "collector/claude/settings.h"
+#include "collector/command_line.h"
 #include "platform/path.h"
 #include "platform/processes.h"
 
@@ -91,6 +92,16 @@ void add_work(AgentSession& session, const OpenWork& work) {
   session.tasks.emplace_back(work.task.empty() ? no_task : work.task);
   session.tool_started_ms = work.tool_started_ms;
   session.thinking_since_ms = work.thinking_since_ms;
+}
+
+/// A model chosen on the command line, such as "opus[1m]", outranks the settings.
+ClaudeSettings with_chosen_model(ClaudeSettings settings, const ProcessInfo* process) {
+  if (process == nullptr) return settings;
+  const auto arguments =
+      AgentArguments::parse(split_command_line(process->command), AgentCli::Claude);
+  if (const auto model = arguments.option("--model"); model && !model->empty())
+    settings.model = *model;
+  return settings;
 }
 
 /// The settings say how a session starts, so they only fill in what the transcript does not tell.
@@ -206,7 +217,8 @@ AgentSession ClaudeCollector::build_session(const SessionFile& file, const Claud
   session.status = derive_status(file, work, has_busy_descendant(family, snapshot));
   add_work(session, work);
   add_effort_and_context(session, transcript,
-                         settings_.read(file.cwd, dir.root(), snapshot.full_tick));
+                         with_chosen_model(settings_.read(file.cwd, dir.root(), snapshot.full_tick),
+                                           snapshot.find(file.pid)));
 
   if (choice.subagents_folder) {
     // An idle process runs no call, though it may have resumed a session that left one open.

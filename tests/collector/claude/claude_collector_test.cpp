@@ -158,6 +158,8 @@ TEST_F(ClaudeCollectorTest, TheNearestSettingsFillInWhatTheTranscriptDoesNotTell
   EXPECT_EQ(collect_one().context_percent, 20.0);
   const ScopedEnv model("CLAUDE_CODE_MODEL", "opus");
   EXPECT_EQ(collect_one().context_percent, 100.0);
+  processes[0].command = "claude --resume x --model claude-opus-4-6[1m]";
+  EXPECT_EQ(collect_one().context_percent, 20.0) << "the command line outranks the settings";
 }
 
 TEST_F(ClaudeCollectorTest, AnOlderVersionMovesOnToTheNewestTranscriptThatCanBeItsOwn) {
