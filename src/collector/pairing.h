@@ -67,7 +67,9 @@ struct SessionPair {
 /// By session id.
 using SessionPairs = std::map<std::string, SessionPair>;
 
-/// Whether the folders are equal and the session was used since the terminal started.
+/// Whether the folders agree, the session was used since the terminal started, and the terminal is
+/// of its kind: only one in exec mode runs an exec session, and one told not to use the daemon
+/// has no session that the daemon serves.
 bool could_own(AgentCli agent, const Terminal& terminal, const RecordedSession& session);
 
 /// An entry for each session. The evidence counts in this order:
