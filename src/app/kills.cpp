@@ -74,7 +74,8 @@ KillOutcome kill_agent(const AgentSession& session) {
     return {false, session.turn_in_daemon ? "The turn goes on: the Codex daemon is never killed"
                                           : no_agent};
   }
-  const auto ended = end_process_if(session.pid, platform::Ending::Force, is_agent_command_output);
+  const auto ended =
+      end_process_if(session.pid, platform::Ending::Force, is_killable_agent_command);
   if (!ended) return {false, refusal_text(session.pid, ended.error())};
   if (!*ended) return {false, no_agent};
   return {true,
@@ -102,7 +103,7 @@ std::string with_unprintables_blanked(std::string_view command) {
 
 }  // namespace
 
-bool is_agent_command_output(std::string_view command) {
+bool is_killable_agent_command(std::string_view command) {
   if (command_runs_agent(command, AgentCli::Codex)) {
     const auto arguments = AgentArguments::parse(split_command_line(command), AgentCli::Codex);
     return codex_role(arguments) != CodexRole::AppServer;

@@ -24,9 +24,9 @@ struct KillKeyRun {
   std::uint64_t at = 0;
 };
 
-/// Whether a command line is that of an agent. A Codex app-server, which serves many sessions,
-/// is not.
-bool is_agent_command_output(std::string_view command);
+/// Whether a command line is that of an agent that a kill may end. A Codex app-server, which serves
+/// many sessions, is not.
+bool is_killable_agent_command(std::string_view command);
 
 /// Whether the system's listing of a command line shows the one that was recorded. Listings drop
 /// padding and put a blank or "?" for what they cannot print.

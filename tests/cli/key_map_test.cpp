@@ -129,9 +129,9 @@ TEST_F(KeyMap, AHiddenOrOwnerlessSessionCannotBeKilled) {
 }
 
 TEST(Kills, TheCommandIsCheckedAgain) {
-  EXPECT_TRUE(is_agent_command_output("node /usr/bin/codex exec"));
-  EXPECT_FALSE(is_agent_command_output("codex app-server"));
-  EXPECT_FALSE(is_agent_command_output("vim opencode.js"));
+  EXPECT_TRUE(is_killable_agent_command("node /usr/bin/codex exec"));
+  EXPECT_FALSE(is_killable_agent_command("codex app-server"));
+  EXPECT_FALSE(is_killable_agent_command("vim opencode.js"));
   EXPECT_TRUE(shows_same_command("node -e a b?c", "node -e a\nb\tc    "));
   EXPECT_FALSE(shows_same_command("node server.js", "node server.js --other"));
   EXPECT_FALSE(shows_same_command("", " "));
