@@ -20,7 +20,7 @@ bool executable_matches(std::string_view word, AgentCli agent);
 /// Whether the first word names the agent, or is an interpreter and the second does.
 bool command_runs_agent(std::string_view command, AgentCli agent);
 bool command_starts_with_agent(std::string_view command, AgentCli agent);
-/// What follows the name of Codex or OpenCode on its command line.
+/// What follows the name of an agent on its command line.
 struct AgentArguments {
   /// A subcommand, if there is one, comes first.
   std::vector<std::string> positional;
