@@ -26,7 +26,7 @@ ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, c
     }
     std::ranges::sort(pids);
   }
-  for (const AgentCli agent : {AgentCli::Codex, AgentCli::OpenCode}) {
+  for (const AgentCli agent : ALL_AGENTS) {
     for (const Pid pid : snapshot.agents[agent]) {
       snapshot.arguments[pid] = AgentArguments::parse(words_of(snapshot.processes[pid]), agent);
     }

@@ -40,7 +40,7 @@ struct ProcessSnapshot {
   ChildrenMap children;
   /// The processes for which `command_runs_agent` holds, ascending.
   std::map<AgentCli, std::vector<Pid>> agents;
-  /// Of the processes of Codex and OpenCode.
+  /// Of the agents' processes.
   std::map<Pid, AgentArguments> arguments;
   /// Known only for what agents have started.
   platform::PortMap listening_ports;

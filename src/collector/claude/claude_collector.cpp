@@ -9,7 +9,6 @@
 #include "collector/cache_dir.h"
 #include "collector/claude/context_window.h"
 #include "collector/claude/settings.h"
-#include "collector/command_line.h"
 #include "platform/path.h"
 #include "platform/processes.h"
 
@@ -95,12 +94,13 @@ void add_work(AgentSession& session, const OpenWork& work) {
 }
 
 /// A model chosen on the command line, such as "opus[1m]", outranks the settings.
-ClaudeSettings with_chosen_model(ClaudeSettings settings, const ProcessInfo* process) {
-  if (process == nullptr) return settings;
-  const auto arguments =
-      AgentArguments::parse(split_command_line(process->command), AgentCli::Claude);
-  if (const auto model = arguments.option("--model"); model && !model->empty())
+ClaudeSettings with_chosen_model(ClaudeSettings settings, const ProcessSnapshot& snapshot,
+                                 Pid pid) {
+  const auto arguments = snapshot.arguments.find(pid);
+  if (arguments == snapshot.arguments.end()) return settings;
+  if (const auto model = arguments->second.option("--model"); model && !model->empty()) {
     settings.model = *model;
+  }
   return settings;
 }
 
@@ -218,7 +218,7 @@ AgentSession ClaudeCollector::build_session(const SessionFile& file, const Claud
   add_work(session, work);
   add_effort_and_context(session, transcript,
                          with_chosen_model(settings_.read(file.cwd, dir.root(), snapshot.full_tick),
-                                           snapshot.find(file.pid)));
+                                           snapshot, file.pid));
 
   if (choice.subagents_folder) {
     // An idle process runs no call, though it may have resumed a session that left one open.
