@@ -153,6 +153,23 @@ TEST_F(Claude, AnOrdinaryUserWithFewDescriptorsSeesItAmongOthersProcesses) {
   EXPECT_THAT(result.out, HasSubstr("◉ Think"));
 }
 
+TEST_F(Claude, AModelChosenOnTheCommandLineSetsTheWindowButAPromptNamingOneDoesNot) {
+  const std::string cli = "/opt/node_modules/@anthropic-ai/claude-code/cli.js";
+  const std::vector<std::tuple<std::string, std::vector<std::string>, std::uint64_t>> cases = {
+      {"claude", {"--resume", "abc", "--model", "opus[1m]"}, 1'000'000},
+      {"claude", {"--model=opus[1m]"}, 1'000'000},
+      {"node", {cli, "--model", "opus[1m]"}, 1'000'000},
+      {"claude", {"try the --model opus[1m] flag"}, 200'000},
+      {"claude", {"--append-system-prompt", "use --model opus[1m]"}, 200'000}};
+  for (const auto& [program, arguments, window] : cases) {
+    family = machine.start(program, arguments, session.cwd);
+    session.pid = family[0].pid;
+    session.write(machine.home, assistant_record({.model = "claude-opus-4-6"}));
+    EXPECT_EQ(only_session()["context_window"].u64(), window) << testing::PrintToString(arguments);
+    machine.end(session.pid);
+  }
+}
+
 TEST_F(Claude, AHiddenAgentIsNotRead) {
   start({}, "");
   machine.home.write(".config/orvex/config.toml", R"(hidden_agents = ["CLAUDE"])");
