@@ -24,12 +24,19 @@ std::vector<std::string> folder_key(std::string_view path) {
   return names;
 }
 
+/// Whether a word of the command line, or an option's value, is the folder. Not a part of a word,
+/// for one folder's path can begin another's.
+bool names_folder(const std::string& command, const Path& folder) {
+  return std::ranges::any_of(split_command_line(command), [&](std::string_view word) {
+    if (word.starts_with('-')) word.remove_prefix(std::min(word.size(), word.find('=') + 1));
+    return !word.empty() && folder_key(word) == folder_key(folder);
+  });
+}
+
 bool is_in_folder(AgentCli agent, const Terminal& terminal, const Session& session) {
   if (agent == AgentCli::OpenCode && session.folder.size() <= 1) return false;
   if (terminal.folder) return folder_key(*terminal.folder) == folder_key(session.folder);
-  // A word, for one folder's path can begin another's.
-  return agent == AgentCli::Codex ||
-         std::ranges::count(split_command_line(terminal.command), session.folder) > 0;
+  return agent == AgentCli::Codex || names_folder(terminal.command, session.folder);
 }
 
 /// It was running when the session began, or was started for an earlier one.

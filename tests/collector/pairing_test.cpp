@@ -122,6 +122,9 @@ const std::vector<Case> CASES = {
     {{{.pid = 1, .folder = "/work/shop2", .command = "opencode /work/shop2"},
       {.pid = 2, .command = "opencode /work/blog"}, {.pid = 3, .command = "opencode /work/shop-api"}},
      {session("shop", 1, 1), session("blog", 1, 1, 0, BLOG)}, "- blog -"}}},
+  {"a folder on a command line may be an option's value, in another spelling", OpenCode, {
+    {{{.pid = 1, .command = R"(opencode.exe --dir=C:\Work\Blog\)"}},
+     {session("blog", 1, 1, 0, R"(c:\work\blog)")}, "blog"}}},
   {"left-over terminals do not swap as their sessions are updated", OpenCode, {
     {{at(9), at(8)}, {session("a", 1, 4), session("b", 2, 3)}, "b? a?"},
     {{at(9), at(8)}, {session("a", 1, 4), session("b", 2, 5)}, "b? a?"}}},
