@@ -12,13 +12,17 @@ namespace {
 
 using Session = RecordedSession;
 
-/// Agents record a path with either separator, and one of Windows in either case.
+/// Agents record a path with either separator, and one of Windows in either case. The root comes
+/// first and stays, so that a relative word, such as one of a prompt, is no folder at the top.
 std::vector<std::string> folder_key(std::string_view path) {
   const std::string text =
       path.starts_with('/') ? Path(path) : ascii_lower(replace_all(path, "\\", "/"));
-  std::vector<std::string> names;
-  for (const std::string_view name : split(text, '/')) {
-    if (name == ".." && !names.empty()) names.pop_back();
+  std::string_view rest = text;
+  const std::size_t root_size = rest.starts_with('/') ? 1 : rest.find(':') == 1 ? 2 : 0;
+  std::vector<std::string> names{std::string(rest.substr(0, root_size))};
+  rest.remove_prefix(root_size);
+  for (const std::string_view name : split(rest, '/')) {
+    if (name == ".." && names.size() > 1) names.pop_back();
     if (name != ".." && name != "." && !name.empty()) names.emplace_back(name);
   }
   return names;

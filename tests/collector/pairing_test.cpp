@@ -125,6 +125,15 @@ const std::vector<Case> CASES = {
   {"a folder on a command line may be an option's value, in another spelling", OpenCode, {
     {{{.pid = 1, .command = R"(opencode.exe --dir=C:\Work\Blog\)"}},
      {session("blog", 1, 1, 0, R"(c:\work\blog)")}, "blog"}}},
+  {"a relative word, such as a prompt's, is no folder at the top, nor one in another case", OpenCode, {
+    {{{.pid = 1, .command = "opencode run work"}, {.pid = 2, .command = R"(opencode.exe Work\Blog)"},
+      {.pid = 3, .command = "opencode /Work/Blog"}},
+     {session("work", 1, 1, 0, "/work"), session("blog", 1, 1, 0, BLOG)}, "- - -"}}},
+  {"the program's own folder is not named, but a quoted one through .. is", OpenCode, {
+    {{{.pid = 1, .command = R"(C:\Tools\opencode.exe run hi)"},
+      {.pid = 2, .command = R"(opencode --dir "C:\My Work\..\..\My Work\x\..\Blog\")"}},
+     {session("tools", 1, 1, 0, R"(c:\tools)"), session("blog", 1, 1, 0, R"(C:\My Work\Blog)")},
+     "- blog"}}},
   {"left-over terminals do not swap as their sessions are updated", OpenCode, {
     {{at(9), at(8)}, {session("a", 1, 4), session("b", 2, 3)}, "b? a?"},
     {{at(9), at(8)}, {session("a", 1, 4), session("b", 2, 5)}, "b? a?"}}},
