@@ -31,9 +31,10 @@ std::vector<std::string> folder_key(std::string_view path) {
 /// Whether a word of the command line, or an option's value, is the folder. Not a part of a word,
 /// for one folder's path can begin another's.
 bool names_folder(const std::string& command, const Path& folder) {
+  const std::vector<std::string> key = folder_key(folder);
   return std::ranges::any_of(split_command_line(command), [&](std::string_view word) {
     if (word.starts_with('-')) word.remove_prefix(std::min(word.size(), word.find('=') + 1));
-    return !word.empty() && folder_key(word) == folder_key(folder);
+    return !word.empty() && folder_key(word) == key;
   });
 }
 

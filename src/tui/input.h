@@ -79,6 +79,7 @@ class InputDecoder {
   std::uint64_t last_input_ms_ = 0;
   /// The last event was an Esc key given up on, which may yet prove to have begun a sequence.
   bool escape_timed_out_ = false;
+  /// When the open string began: a held key would keep it open if it were timed from the last.
   std::uint64_t string_began_ms_ = 0;
   bool pasting_ = false;
   /// When the paste began, or last brought more than a key would.
