@@ -5,8 +5,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
+#include "base/hygiene.h"
 #include "base/utf8.h"
 
 namespace orvex::json {
@@ -22,14 +24,17 @@ std::string quote(std::string_view text) {
   constexpr std::string_view special = "\"\\\b\t\n\f\r";
   constexpr std::string_view letters = "\"\\btnfr";
   std::string quoted = "\"";
-  for (const char byte : to_valid_utf8(text)) {
-    if (const auto at = special.find(byte); at != std::string_view::npos) {
+  while (!text.empty()) {
+    const DecodedChar next = decode_char(text);
+    if (const auto at = special.find(text[0]); at != std::string_view::npos) {
       quoted += {'\\', letters[at]};
-    } else if (static_cast<unsigned char>(byte) < 0x20) {
-      quoted += fmt::format("\\u{:04x}", static_cast<int>(byte));
+    } else if (disturbs_terminal(next.code)) {
+      // Escaped, what a terminal would act on reaches none, and still reads back the same.
+      quoted += fmt::format("\\u{:04x}", static_cast<std::uint32_t>(next.code));
     } else {
-      quoted += byte;
+      append_char(quoted, next.code);
     }
+    text.remove_prefix(next.size);
   }
   return quoted + '"';
 }

@@ -25,7 +25,8 @@ class Writer {
   void end_array() { close(']'); }
   void key(std::string_view name);
 
-  /// Bytes that are not UTF-8 are written as U+FFFD.
+  /// Bytes that are not UTF-8 are written as U+FFFD, and the characters that disturb a terminal
+  /// as escapes.
   void value(std::string_view text);
   /// A number that is not finite is written as null.
   void value(double number);

@@ -68,5 +68,15 @@ TEST(JsonWriter, NestsAndEscapes) {
 })");
 }
 
+TEST(JsonWriter, WritesWhatWouldDisturbATerminalAsEscapesThatReadBack) {
+  const std::string text = "a\x01\x7f\u0085\u009b\u200f\u202e\u2069 é🙂\u2028\u200b";
+  Writer out(Writer::Style::Compact);
+  out.value(text);
+  EXPECT_EQ(out.text(), R"("a\u0001\u007f\u0085\u009b\u200f\u202e\u2069 é🙂)"
+                        "\u2028\u200b\"");
+  Parser parser;
+  EXPECT_EQ(parser.parse_exact(out.text())->text(), text);
+}
+
 }  // namespace
 }  // namespace orvex::json
