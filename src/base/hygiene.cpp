@@ -1,6 +1,8 @@
 #include "base/hygiene.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "base/text.h"
@@ -9,35 +11,178 @@
 namespace orvex {
 namespace {
 
-constexpr std::array<std::string_view, 21> CREDENTIAL_PREFIXES = {
-    "sk-ant-",     "sk-proj-", "sk-or-",                        // AI providers
-    "sk_live_",    "sk_test_", "rk_live_", "rk_test_",          // Stripe
-    "ghp_",        "gho_",     "ghs_",     "ghr_",     "ghu_",  // GitHub
-    "github_pat_", "glpat-",                                    // GitHub, GitLab
-    "xoxb-",       "xoxp-",    "xoxa-",    "xoxs-",             // Slack
-    "AKIA",        "ASIA",                                      // AWS
-    "Bearer "};
+/// What the body of a credential, after its prefix, is made of.
+enum class Chars : std::uint8_t {
+  Upper,  // capital letters and digits
+  Alnum,  // letters and digits
+  Word,   // letters, digits, '-' and '_'
+  Wide,   // a word, and '.', '~', '+', '/' and '=', as in base64 and in a URL's path
+};
 
-/// Bit n of entry [i][byte] is set when prefix n has that byte at position i. Two lookups thus
-/// rule out nearly every position of an ordinary text.
-constexpr auto PREFIXES_WITH_BYTE = [] {
-  std::array<std::array<std::uint32_t, 256>, 2> table{};
-  for (std::size_t n = 0; n < CREDENTIAL_PREFIXES.size(); ++n) {
-    for (std::size_t i = 0; i < table.size(); ++i) table[i][CREDENTIAL_PREFIXES[n][i]] |= 1U << n;
+enum class Kind : std::uint8_t {
+  Key,     // the prefix as it stands
+  Scheme,  // an authorization scheme: its word in any letter case, then blanks
+  Block,   // a private key block, from its first line to its last
+};
+
+/// A prefix is only a credential when at least `min_size` body characters follow it, so that
+/// words and paths which start alike stay.
+struct Credential {
+  std::string_view prefix;
+  Chars chars;
+  std::uint8_t min_size;
+  Kind kind = Kind::Key;
+};
+
+constexpr std::array CREDENTIALS = {
+    // AI providers
+    Credential{"sk-ant-", Chars::Word, 40},
+    Credential{"sk-proj-", Chars::Word, 40},
+    Credential{"sk-svcacct-", Chars::Word, 40},
+    Credential{"sk-admin-", Chars::Word, 40},
+    Credential{"sk-or-", Chars::Word, 40},
+    Credential{"sk-", Chars::Alnum, 32},
+    Credential{"AIza", Chars::Word, 35},
+    Credential{"gsk_", Chars::Alnum, 40},
+    Credential{"xai-", Chars::Alnum, 40},
+    Credential{"pplx-", Chars::Alnum, 40},
+    Credential{"r8_", Chars::Alnum, 30},
+    Credential{"hf_", Chars::Alnum, 30},
+    // Payment processors
+    Credential{"sk_live_", Chars::Alnum, 20},
+    Credential{"sk_test_", Chars::Alnum, 20},
+    Credential{"rk_live_", Chars::Alnum, 20},
+    Credential{"rk_test_", Chars::Alnum, 20},
+    Credential{"whsec_", Chars::Wide, 24},
+    Credential{"sq0atp-", Chars::Word, 22},
+    Credential{"sq0csp-", Chars::Word, 40},
+    Credential{"EAAA", Chars::Word, 60},
+    // Code and package hosts
+    Credential{"ghp_", Chars::Alnum, 30},
+    Credential{"gho_", Chars::Alnum, 30},
+    Credential{"ghu_", Chars::Alnum, 30},
+    Credential{"ghs_", Chars::Alnum, 30},
+    Credential{"ghr_", Chars::Alnum, 30},
+    Credential{"github_pat_", Chars::Word, 40},
+    Credential{"glpat-", Chars::Word, 20},
+    Credential{"gloas-", Chars::Word, 20},
+    Credential{"gldt-", Chars::Word, 20},
+    Credential{"glrt-", Chars::Word, 20},
+    Credential{"glcbt-", Chars::Word, 20},
+    Credential{"glptt-", Chars::Word, 20},
+    Credential{"glft-", Chars::Word, 20},
+    Credential{"glimt-", Chars::Word, 20},
+    Credential{"glagent-", Chars::Word, 20},
+    Credential{"glsoat-", Chars::Word, 20},
+    Credential{"glffct-", Chars::Word, 20},
+    Credential{"GR1348941", Chars::Word, 20},
+    Credential{"ATBB", Chars::Alnum, 28},
+    Credential{"npm_", Chars::Alnum, 36},
+    Credential{"pypi-", Chars::Word, 50},
+    Credential{"dckr_pat_", Chars::Word, 24},
+    // Chat services
+    Credential{"xoxb-", Chars::Word, 20},
+    Credential{"xoxp-", Chars::Word, 20},
+    Credential{"xoxa-", Chars::Word, 20},
+    Credential{"xoxr-", Chars::Word, 20},
+    Credential{"xoxs-", Chars::Word, 20},
+    Credential{"xoxe-", Chars::Word, 20},
+    Credential{"xoxe.xox", Chars::Word, 20},
+    Credential{"xapp-", Chars::Word, 20},
+    Credential{"hooks.slack.com/services/", Chars::Wide, 20},
+    Credential{"discord.com/api/webhooks/", Chars::Wide, 20},
+    // Cloud providers
+    Credential{"AKIA", Chars::Upper, 16},
+    Credential{"ASIA", Chars::Upper, 16},
+    Credential{"ya29.", Chars::Word, 30},
+    Credential{"GOCSPX-", Chars::Word, 24},
+    Credential{"dop_v1_", Chars::Alnum, 64},
+    Credential{"doo_v1_", Chars::Alnum, 64},
+    Credential{"dor_v1_", Chars::Alnum, 64},
+    // Anywhere: the token of an Authorization header, and a private key
+    Credential{"Bearer", Chars::Wide, 16, Kind::Scheme},
+    Credential{"-----BEGIN ", Chars::Upper, 0, Kind::Block},
+};
+static_assert(CREDENTIALS.size() <= 64, "one bit of a mask per credential");
+
+constexpr unsigned char other_case(unsigned char byte) {
+  const bool letter = (byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z';
+  return letter ? byte ^ 0x20U : byte;
+}
+
+/// Bit n of entry [i][byte] is set when credential n may have that byte at position i. Two
+/// lookups thus rule out nearly every position of an ordinary text.
+constexpr auto CREDENTIALS_WITH_BYTE = [] {
+  std::array<std::array<std::uint64_t, 256>, 2> table{};
+  for (std::size_t n = 0; n < CREDENTIALS.size(); ++n) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(CREDENTIALS[n].prefix[i]);
+      table[i][byte] |= std::uint64_t{1} << n;
+      if (CREDENTIALS[n].kind == Kind::Scheme) table[i][other_case(byte)] |= std::uint64_t{1} << n;
+    }
   }
   return table;
 }();
 
-/// The size of the credential that the text starts with, or 0. The text has two bytes or more.
-std::size_t credential_size(std::string_view text) {
-  if ((PREFIXES_WITH_BYTE[0][static_cast<unsigned char>(text[0])] &
-       PREFIXES_WITH_BYTE[1][static_cast<unsigned char>(text[1])]) == 0) {
+bool is_body_char(char byte, Chars chars) {
+  const bool upper = byte >= 'A' && byte <= 'Z';
+  const bool digit = byte >= '0' && byte <= '9';
+  const bool lower = byte >= 'a' && byte <= 'z';
+  switch (chars) {
+    case Chars::Upper: return upper || digit;
+    case Chars::Alnum: return upper || digit || lower;
+    case Chars::Word: return upper || digit || lower || byte == '-' || byte == '_';
+    case Chars::Wide:
+      return upper || digit || lower ||
+             std::string_view("-_.~+/=").find(byte) != std::string_view::npos;
+  }
+  return false;
+}
+
+std::size_t body_size(std::string_view text, Chars chars, std::size_t most) {
+  std::size_t size = 0;
+  while (size < text.size() && size < most && is_body_char(text[size], chars)) ++size;
+  return size;
+}
+
+/// From "-----BEGIN ... PRIVATE KEY-----" to the end of the closing line, or of a cut text.
+std::size_t key_block_size(std::string_view text) {
+  constexpr std::string_view DASHES = "-----";
+  const std::size_t label_end =
+      std::min(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ", 11), text.size());
+  const std::string_view label = text.substr(0, label_end);
+  if (!label.ends_with("PRIVATE KEY") && !label.ends_with("PRIVATE KEY BLOCK")) return 0;
+  if (!text.substr(label_end).starts_with(DASHES)) return 0;
+  const std::size_t end = text.find("-----END ", label_end);
+  const std::size_t close = end == std::string_view::npos ? end : text.find(DASHES, end + 9);
+  return close == std::string_view::npos ? text.size() : close + DASHES.size();
+}
+
+/// The size of this credential at the start of the text, up to the next white space, or 0.
+std::size_t credential_size(std::string_view text, const Credential& credential) {
+  const std::string_view start = text.substr(0, credential.prefix.size());
+  if (credential.kind == Kind::Scheme ? !equals_ignore_ascii_case(start, credential.prefix)
+                                      : start != credential.prefix) {
     return 0;
   }
-  for (const std::string_view prefix : CREDENTIAL_PREFIXES) {
-    if (text.starts_with(prefix)) {
-      return prefix.size() + up_to_white_space(text.substr(prefix.size())).size();
-    }
+  if (credential.kind == Kind::Block) return key_block_size(text);
+  std::string_view body = text.substr(start.size());
+  if (credential.kind == Kind::Scheme) {
+    const std::size_t blanks = body.find_first_not_of(" \t");
+    if (blanks == 0 || blanks == std::string_view::npos) return 0;
+    body.remove_prefix(blanks);
+  }
+  if (body_size(body, credential.chars, credential.min_size) < credential.min_size) return 0;
+  return text.size() - body.size() + up_to_white_space(body).size();
+}
+
+/// The size of the credential that the text starts with, or 0. The text has two bytes or more.
+std::size_t credential_size(std::string_view text) {
+  std::uint64_t candidates = CREDENTIALS_WITH_BYTE[0][static_cast<unsigned char>(text[0])] &
+                             CREDENTIALS_WITH_BYTE[1][static_cast<unsigned char>(text[1])];
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const Credential& credential = CREDENTIALS[std::countr_zero(candidates)];
+    if (const std::size_t size = credential_size(text, credential)) return size;
   }
   return 0;
 }
@@ -84,7 +229,9 @@ std::string redact_secrets(std::string_view text) {
 }
 
 std::string clean_text(std::string_view text) {
-  return redact_secrets(sanitize_display_text(text));
+  // Before: a tab or a line feed may end a credential or follow "Bearer". After: a control
+  // character inside a credential is gone, and no longer hides it.
+  return redact_secrets(sanitize_display_text(redact_secrets(text)));
 }
 
 std::string clean_name(std::string_view text) {

@@ -16,10 +16,12 @@ bool disturbs_terminal(char32_t code);
 /// Valid UTF-8 without the characters that disturb a terminal.
 std::string sanitize_display_text(std::string_view text);
 
-/// Replaces each credential, from its well-known prefix to the next white space, by "[REDACTED]".
+/// Replaces each credential, from its well-known prefix to the next white space, by "[REDACTED]":
+/// a prefix followed by a key's shape, "Bearer" and a token, or a private key block.
 std::string redact_secrets(std::string_view text);
 
-/// Sanitised, then redacted: in this order a control character cannot hide a prefix.
+/// Redacted, sanitised and redacted again, so that neither a removed blank nor a removed control
+/// character inside a credential lets it through.
 std::string clean_text(std::string_view text);
 
 /// A name or an id, sanitised and cut to 256 bytes, which no real one exceeds.

@@ -26,7 +26,7 @@ class SummariesTest : public testing::Test {
 TEST(Titles, OnlyAShortSpecificAnswerIsAccepted) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {" \"'Fix login'\"\n", "Fix login"},
-      {"Rotate\nghp_abc \x1b[1m", "Rotate [REDACTED] [1m"},
+      {"Rotate\nghp_0123456789abcdefghijklmnopqrstuvwxyz \x1b[1m", "Rotate [REDACTED] [1m"},
       {std::string(80, 'x'), std::string(80, 'x')},
       {std::string(81, 'x'), std::nullopt},
       {" \n", std::nullopt},

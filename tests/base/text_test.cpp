@@ -11,30 +11,6 @@ namespace {
 
 using Cases = std::vector<std::pair<std::string, std::string>>;
 
-TEST(Text, SanitisingRemovesOnlyWhatDisturbsATerminal) {
-  const Cases cases = {
-      {"a\tb\r\n\x7f", "ab"},
-      {"\x1b[31mred", "[31mred"},
-      {"a\u009bb\u200e\u202e\u202c\u2066\u2069c", "abc"},
-      {"\u200b\u061c 🙂 é", "\u200b\u061c 🙂 é"},
-      {"cut \xe4\xb8 raw \x9b", "cut � raw �"},
-      {"\xc0\x9b\xed\xa0\x80", "�����"},
-  };
-  for (const auto& [text, safe] : cases) EXPECT_EQ(sanitize_display_text(text), safe);
-}
-
-TEST(Text, CredentialsAreRedactedUpToWhiteSpace) {
-  const Cases cases = {
-      {"KEY=sk-ant-123 and ghp_a ghp_b", "KEY=[REDACTED] and [REDACTED] [REDACTED]"},
-      {"Authorization: Bearer abc next", "Authorization: [REDACTED] next"},
-      {"AKIAX\u3000kept", "[REDACTED]\u3000kept"},
-      {"ends with xoxb-", "ends with [REDACTED]"},
-      {"SK-ANT-1 Bearer", "SK-ANT-1 Bearer"},
-      {"hidden sk-\x01proj-123", "hidden [REDACTED]"},
-  };
-  for (const auto& [text, redacted] : cases) EXPECT_EQ(clean_text(text), redacted);
-}
-
 TEST(Text, CutsNeverSplitACharacter) {
   EXPECT_EQ(truncate_chars("héllo", 5), "héllo");
   EXPECT_EQ(truncate_chars("héllo!", 5), "héll…");

@@ -40,8 +40,9 @@ class Claude : public testing::Test {
 
 TEST_F(Claude, ALiveSessionIsListedWithItsChildAndPortUntilItEnds) {
   const Path server = machine.stand_in("server");
-  start({"--", server, "listen", "--key=sk-ant-123"},
-        prompt_record("serve it") + assistant_record({tool_block("Bash", "command", "npm start")}));
+  start(
+      {"--", server, "listen", "--key=sk-ant-api03-0123456789abcdefghijklmnopqrstuvwxyz0123456789"},
+      prompt_record("serve it") + assistant_record({tool_block("Bash", "command", "npm start")}));
 
   const json::Value found = only_session();
   EXPECT_EQ(found["pid"].u64(), session.pid);
@@ -105,7 +106,8 @@ TEST_F(Claude, ABareRepositoryInAClonedFolderRunsNoCommand) {
 TEST_F(Claude, TitlesAreAskedOnceOfAnAgentWithoutToolsAndNeverForJson) {
   machine.script("claude",
                  R"({ pwd; printf '<%s>' "$@"; cat; } >>"$HOME/asked"; echo '"A title"')");
-  start({}, prompt_record("deploy with ghp_123") + assistant_record({text_block("Sure")}));
+  start({}, prompt_record("deploy with ghp_0123456789abcdefghijklmnopqrstuvwxyz") +
+                assistant_record({text_block("Sure")}));
   EXPECT_EQ(only_session()["summary"].text(), "deploy with [REDACTED]");
   EXPECT_FALSE(machine.home.exists("asked"));
 

@@ -24,7 +24,7 @@ class OpenCode : public testing::Test {
         CREATE TABLE session (id, title, directory, version, time_created, time_updated,
                               project_id, parent_id);
         INSERT INTO session VALUES
-          ('ses_1', 'Use ghp_abc' || char(27), '{0}', '1.0', 5, unixepoch() * 1000, 'p', NULL);)",
+          ('ses_1', 'Use ghp_0123456789abcdefghijklmnopqrstuvwxyz' || char(27), '{0}', '1.0', 5, unixepoch() * 1000, 'p', NULL);)",
                     folder));
     add_reply(1000, 0, true);
     add_reply(6, 19'000, true);

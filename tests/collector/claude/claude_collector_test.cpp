@@ -196,7 +196,9 @@ TEST_F(ClaudeCollectorTest, SubagentsAndMemoryAreReadBesideTheTranscript) {
   session.write(home, prompt_record("hi"));
   const std::string folder = session.project_folder() + "/session-1/subagents/";
   const std::string response = assistant_record({.id = "m1", .input = 100, .output = 1});
-  home.write(folder + "a.meta.json", R"({"description":"Use ghp_abc to look at all the sources"})");
+  home.write(
+      folder + "a.meta.json",
+      R"({"description":"Use ghp_0123456789abcdefghijklmnopqrstuvwxyz to look at all the sources"})");
   home.write(folder + "a.jsonl", response);
   home.set_mtime(folder + "a.jsonl", NOON.unix_ms - 31'000);
   home.write(folder + "b.meta.json", "{}");

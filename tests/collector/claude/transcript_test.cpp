@@ -178,20 +178,22 @@ TEST(Transcript, TasksNameTheirArgumentSafely) {
       {call("Read", "file_path", R"(C:\work\src\main.rs)"), "Read src/main.rs"},
       {call("Read", "file_path", "src/main.rs"), "Read src/main.rs"},
       {call("Bash", "command", "ls -la\r\nrm x"), "Bash ls -la"},
-      {call("Bash", "command", long_start + " ghp_secret"), "Bash " + long_start + " [RE…"},
+      {call("Bash", "command", long_start + " ghp_0123456789abcdefghijklmnopqrstuvwxyz"),
+       "Bash " + long_start + " [RE…"},
       {call("Gr\x1b"
             "ep",
-            "pattern", "\x1b[2J sk-ant-1"),
+            "pattern", "\x1b[2J sk-ant-api03-0123456789abcdefghijklmnopqrstuvwxyz0123456789"),
        "Grep [2J [REDACTED]"},
       {call("Other", "url", "x"), "Other "}};
   for (const auto& [record, task] : cases) EXPECT_EQ(read(record).task, task);
 }
 
 TEST(Transcript, FirstPromptReplyAndChatAreCleanLines) {
-  const TranscriptState state =
-      read(prompt_record("You are a conversation title generator.") +
-           prompt_record("# Heading\n[Image #1] use\x07 ghp_abc\n```sh\nnow") +
-           assistant_record({text_block("Key\n") + "," + text_block("AKIA123 set")}));
+  const TranscriptState state = read(
+      prompt_record("You are a conversation title generator.") +
+      prompt_record(
+          "# Heading\n[Image #1] use\x07 ghp_0123456789abcdefghijklmnopqrstuvwxyz\n```sh\nnow") +
+      assistant_record({text_block("Key\n") + "," + text_block("AKIAIOSFODNN7EXAMPLE set")}));
   EXPECT_EQ(state.first_prompt, "use [REDACTED] now");
   EXPECT_EQ(state.first_reply, "Key [REDACTED] set");
   EXPECT_EQ(state.chat_messages.at(1).text, "# Heading use [REDACTED] now");

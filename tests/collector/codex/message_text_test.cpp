@@ -13,7 +13,8 @@ TEST(CodexTexts, TheMostTellingArgumentIsTheSummary) {
       {R"({"cmd":[1],"command":["git",2,"status"]})", "git status"},
       {R"({"session_id":7,"chars":""})", ""},
       {R"({"c":true,"b":-1,"a":null})", "-1"},
-      {R"({"cmd":"echo \u001b[2J\nsk-\u0000ant-1 done"})", "echo [2J [REDACTED] done"},
+      {R"({"cmd":"echo \u001b[2J\nsk-\u0000ant-api03-0123456789abcdefghijklmnopqrstuvwxyz done"})",
+       "echo [2J [REDACTED] done"},
       {R"(["ls"])", ""},
       {"ls", ""},
   };
@@ -23,7 +24,7 @@ TEST(CodexTexts, TheMostTellingArgumentIsTheSummary) {
 }
 
 TEST(CodexTexts, SecretsAreRedactedBeforeTheCut) {
-  const std::string text = std::string(117, 'x') + "ghp_secret";
+  const std::string text = std::string(117, 'x') + "ghp_0123456789abcdefghijklmnopqrstuvwxyz";
   EXPECT_EQ(codex_first_prompt(text), std::string(117, 'x') + "[RE");
   EXPECT_EQ(summarize_tool_input(text), codex_first_prompt(text));
   EXPECT_EQ(codex_message_preview("```sh\ncode\n```\n\n hi \r\n"), "code hi");

@@ -1,0 +1,146 @@
+#include "base/hygiene.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+namespace orvex {
+namespace {
+
+using Cases = std::vector<std::pair<std::string, std::string>>;
+
+/// A made-up key body of letters and digits.
+std::string body(std::size_t size) {
+  constexpr std::string_view chars = "Ab3xQ9mZ7kP2";
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) text += chars[i % chars.size()];
+  return text;
+}
+
+TEST(Hygiene, SanitisingRemovesOnlyWhatDisturbsATerminal) {
+  const Cases cases = {
+      {"a\tb\r\n\x7f", "ab"},
+      {"\x1b[31mred", "[31mred"},
+      {"a\u009bb\u0085\u200e\u200f\u202a\u202e\u202c\u2066\u2069c", "abc"},
+      {"\u200b\u061c 🙂 é", "\u200b\u061c 🙂 é"},
+      {"cut \xe4\xb8 raw \x9b", "cut � raw �"},
+      {"\xc0\x9b\xed\xa0\x80", "�����"},
+  };
+  for (const auto& [text, safe] : cases) EXPECT_EQ(sanitize_display_text(text), safe);
+}
+
+TEST(Hygiene, EveryKindOfCredentialIsRedactedUpToWhiteSpace) {
+  const std::vector<std::pair<std::string, std::size_t>> keys = {
+      {"sk-ant-api03-", 93},
+      {"sk-proj-", 120},
+      {"sk-svcacct-", 120},
+      {"sk-admin-", 120},
+      {"sk-or-v1-", 64},
+      {"sk-", 48},
+      {"AIza", 35},
+      {"gsk_", 52},
+      {"xai-", 80},
+      {"pplx-", 48},
+      {"r8_", 37},
+      {"hf_", 34},
+      {"sk_live_", 24},
+      {"sk_test_", 99},
+      {"rk_live_", 24},
+      {"rk_test_", 24},
+      {"whsec_", 32},
+      {"sq0atp-", 22},
+      {"sq0csp-", 43},
+      {"EAAA", 64},
+      {"ghp_", 36},
+      {"gho_", 36},
+      {"ghu_", 36},
+      {"ghs_", 36},
+      {"ghr_", 36},
+      {"github_pat_", 82},
+      {"glpat-", 20},
+      {"gloas-", 64},
+      {"gldt-", 20},
+      {"glrt-", 20},
+      {"glcbt-", 20},
+      {"glptt-", 40},
+      {"glft-", 20},
+      {"glimt-", 25},
+      {"glagent-", 50},
+      {"glsoat-", 20},
+      {"glffct-", 20},
+      {"GR1348941", 20},
+      {"ATBB", 32},
+      {"npm_", 36},
+      {"pypi-AgEIcHlwaS5vcmc", 60},
+      {"dckr_pat_", 27},
+      {"xoxb-1234-", 24},
+      {"xoxp-", 40},
+      {"xoxa-2-", 40},
+      {"xoxr-", 40},
+      {"xoxs-", 40},
+      {"xoxe-1-", 40},
+      {"xoxe.xoxp-1-", 40},
+      {"xapp-1-", 40},
+      {"ya29.", 60},
+      {"GOCSPX-", 28},
+      {"dop_v1_", 64},
+      {"doo_v1_", 64},
+      {"dor_v1_", 64},
+      {"hooks.slack.com/services/T0/B0/", 24},
+      {"discord.com/api/webhooks/1234/", 60},
+  };
+  for (const auto& [prefix, size] : keys) {
+    const std::string key = prefix + body(size);
+    EXPECT_EQ(clean_text("KEY=" + key + "\",\n next " + key), "KEY=[REDACTED] next [REDACTED]")
+        << key;
+  }
+  // AWS key ids are capitals and digits.
+  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLE ASIA0123456789ABCDEF"), "[REDACTED] [REDACTED]");
+}
+
+TEST(Hygiene, AKeyIsFoundWhateverBlanksOrControlsSurroundIt) {
+  const std::string token = body(40);
+  const Cases cases = {
+      {"Authorization: Bearer " + token + " next", "Authorization: [REDACTED] next"},
+      {"-H 'Authorization: Bearer\t" + token + "'", "-H 'Authorization: [REDACTED]"},
+      {"bearer   " + token, "[REDACTED]"},
+      {"BEARER \t" + token + ".eyJ-_~+/==\u3000kept", "[REDACTED]\u3000kept"},
+      {"Bearer\x01 " + token, "[REDACTED]"},
+      {"hidden sk-\x01proj-" + token, "hidden [REDACTED]"},
+      {"ghp_" + token + "\tkept", "[REDACTED]kept"},
+      {"\x1b[32mghp_" + token + "\x1b[0m", "[32m[REDACTED]"},
+      {"a -----BEGIN RSA PRIVATE KEY-----\nMIIE" + token + "\n-----END RSA PRIVATE KEY----- b",
+       "a [REDACTED] b"},
+      {"cat id -----BEGIN OPENSSH PRIVATE KEY----- b3Blbn " + token, "cat id [REDACTED]"},
+      {"-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nlQdG\n-----END PGP PRIVATE KEY BLOCK-----",
+       "[REDACTED]"},
+  };
+  for (const auto& [text, redacted] : cases) EXPECT_EQ(clean_text(text), redacted) << text;
+}
+
+TEST(Hygiene, WordsAndPathsThatStartLikeAKeyStay) {
+  const std::vector<std::string> texts = {
+      "pip install sk-learn scikit-learn",
+      "/opt/sk-tools/bin/run",
+      "sk-ant-123 sk-proj-x",
+      "from huggingface_hub import hf_hub_download",
+      "npm_config_cache=/tmp/npm_cache",
+      "ghp_ alone, ghp_short",
+      "AKIA and AKIA1234",
+      "AIzaShortKey",
+      "xoxb- xapp-1",
+      "the bearer of the bearer token",
+      "Bearer $TOKEN",
+      "Bearer",
+      "whsec_ of webhooks",
+      "SK-ANT-API03-" + body(93),
+      "-----BEGIN PUBLIC KEY----- MIIB -----END PUBLIC KEY-----",
+      "-----BEGIN CERTIFICATE-----",
+      "pk_live_" + body(24),
+      "glpat-short"};
+  for (const std::string& text : texts) EXPECT_EQ(clean_text(text), text);
+}
+
+}  // namespace
+}  // namespace orvex
