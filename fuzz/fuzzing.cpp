@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/text.h"
@@ -20,19 +21,43 @@ void require(bool condition, std::string_view claim) {
 // These look at bytes themselves, so that they do not share a fault with the code under test.
 void require_sanitised(std::string_view text) {
   require(is_valid_utf8(text), "the text is UTF-8");
-  unsigned before = 0;
-  for (const unsigned char byte : text) {
-    require(byte >= 0x20 && byte != 0x7F && !(before == 0xC2 && byte < 0xA0), "no control is left");
-    before = byte;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const auto next = [&](std::size_t i) {
+      return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0U;
+    };
+    require(byte >= 0x20 && byte != 0x7F && !(byte == 0xC2 && next(1) < 0xA0),
+            "no control is left");
+    // U+200E and U+200F, U+202A to U+202E, U+2066 to U+2069
+    const bool mark =
+        byte == 0xE2 && ((next(1) == 0x80 && (next(2) == 0x8E || next(2) == 0x8F ||
+                                              (next(2) >= 0xAA && next(2) <= 0xAE))) ||
+                         (next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9));
+    require(!mark, "no direction mark is left");
   }
-  require(!contains(text, "\xE2\x80\xAE"), "no direction override is left");
+}
+
+/// A prefix followed by 40 capitals or digits, which every kind of credential would take as its
+/// key.
+bool holds_credential(std::string_view text) {
+  for (const std::string_view prefix :
+       {"sk-ant-", "sk-", "AIza", "sk_live_", "whsec_", "ghp_", "github_pat_", "glpat-", "hf_",
+        "npm_", "xoxb-", "xapp-", "AKIA", "Bearer ", "bearer "}) {
+    for (std::size_t at = text.find(prefix); at != std::string_view::npos;
+         at = text.find(prefix, at + 1)) {
+      const std::string_view key = text.substr(at + prefix.size(), 40);
+      const auto capital_or_digit = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      };
+      if (key.size() == 40 && std::ranges::all_of(key, capital_or_digit)) return true;
+    }
+  }
+  return contains(text, "-----BEGIN PRIVATE KEY-----");
 }
 
 void require_clean(std::string_view text) {
   require_sanitised(text);
-  for (const char* prefix : {"sk-ant-", "sk_live_", "ghp_", "github_pat_", "xoxb-", "AKIA"}) {
-    require(!contains(text, prefix), "no credential is left");
-  }
+  require(!holds_credential(text), "no credential is left");
 }
 
 void require_clean(const std::vector<ChatMessage>& messages, const std::vector<ToolCall>& calls) {

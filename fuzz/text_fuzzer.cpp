@@ -18,6 +18,7 @@ void survives_json(std::string_view input) {
   json::Writer writer(json::Writer::Style::Compact);
   writer.value(input);
   json::Parser parser;
+  require_sanitised(writer.text());
   const auto value = parser.parse_exact(writer.text());
   require(value && value->text() == to_valid_utf8(input), "JSON text reads back");
 }
@@ -40,16 +41,19 @@ void test_one(std::string_view input) {
   const std::size_t limit = input.size() % 17 + 1;
   const std::string clean = clean_text(input);
   require_clean(clean);
-  require(!contains(clean, "Bearer "), "no bearer token is left");
   require_clean(claude_message_preview(input));
   require_clean(accept_title(input).value_or(""));
   require_sanitised(take_clean_chars(input, limit));
   require_sanitised(take_bytes(clean, limit));
   require_sanitised(platform::display_path(input, "/home"));
-  require(char_count(truncate_chars(clean, limit)) <= limit, "a cut text is short enough");
+  const std::string cut = truncate_chars(clean, limit);
+  require_sanitised(cut);
+  require(char_count(cut) <= limit, "a cut text is short enough");
 
   const auto width = static_cast<int>(limit);
-  require(display_width(truncate_to_width(clean, width)) <= width, "a cut text is narrow enough");
+  const std::string narrow = truncate_to_width(clean, width);
+  require_sanitised(narrow);
+  require(display_width(narrow) <= width, "a cut text is narrow enough");
   is_safe_in_cells(input, width);
   survives_json(input);
   parse_rfc3339_ms(input);

@@ -190,6 +190,43 @@ TEST_F(Screen, ChildrenThatNeverReturnHoldNothingUpAndEndWithIt) {
   }
 }
 
+TEST_F(Screen, NoCredentialFromATranscriptOrACommandLineGetsOut) {
+  // Each key's body starts with LEAK, which no output may hold.
+  const auto key = [](const std::string& prefix) { return prefix + "LEAK" + std::string(60, 'k'); };
+  machine.script("claude", "cat >>\"$HOME/asked\"; echo 'Rotate " + key("hf_") + "'");
+  const std::string prompt = "use " + key("AIza") +
+                             " with sk-learn, then curl -H 'Authorization: Bearer\t" + key("") +
+                             "' " + key("sk-proj-");
+  const std::string reply = "Stored -----BEGIN PRIVATE KEY-----\nMIIE" + key("") +
+                            "\n-----END PRIVATE KEY----- and " + key("whsec_");
+  const auto family =
+      machine.start("claude", {"--", machine.stand_in("server"), "--token=" + key("xapp-1-")}, "/");
+  ClaudeSession{.pid = family[0].pid}.write(
+      machine.home,
+      prompt_record(prompt) + assistant_record({text_block(reply)}) +
+          assistant_record({tool_block("Bash", "command", "export K=" + key("sk-"))}));
+
+  const std::string json = machine.orvex({"--json"}).out;
+  EXPECT_THAT(
+      json,
+      HasSubstr(
+          "use [REDACTED] with sk-learn, then curl -H 'Authorization: [REDACTED] [REDACTED]"));
+  EXPECT_THAT(json, HasSubstr("Stored [REDACTED] and [REDACTED]"));
+  EXPECT_THAT(json, HasSubstr("Bash export K=[REDACTED]"));
+  EXPECT_THAT(json, HasSubstr("--token=[REDACTED]"));
+  EXPECT_THAT(machine.orvex({"--once"}).out, HasSubstr("Rotate [REDACTED]"));
+  const std::string asked = machine.home.read("asked");
+  EXPECT_THAT(asked, HasSubstr("User message: use [REDACTED] with sk-learn"));
+  EXPECT_THAT(machine.home.read(".cache/orvex/summaries.json"), HasSubstr("Rotate [REDACTED]"));
+  launch("");
+  EXPECT_TRUE(tmux.shows("Rotate [REDACTED]"));
+  for (const std::string& output :
+       {json, machine.orvex({"--once"}).out, asked,
+        machine.home.read(".cache/orvex/summaries.json"), tmux.screen()}) {
+    EXPECT_THAT(output, Not(HasSubstr("LEAK"))) << output;
+  }
+}
+
 TEST_F(Screen, RefreshesByItselfAndSeesABusyChild) {
   launch("");
   start_claude({"--", machine.stand_in("compiler"), "spin"});
