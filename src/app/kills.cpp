@@ -81,7 +81,8 @@ KillOutcome kill_agent(const AgentSession& session) {
   const auto ended = end_process_if({session.pid, session.pid_started_at_ms},
                                     platform::Ending::Force, is_killable_agent_command);
   if (!ended) return {false, refusal_text(session.pid, ended.error())};
-  if (!*ended) return {false, fmt::format("PID {} is no longer a known agent process", session.pid)};
+  if (!*ended)
+    return {false, fmt::format("PID {} is no longer a known agent process", session.pid)};
   return {true,
           session.turn_in_daemon ? "Terminal killed; its turn goes on in the Codex daemon" : ""};
 }
@@ -130,8 +131,8 @@ void App::kill_selected() {
     // However long that took, a held key has gone on repeating.
     kill_key_run = {armed->pid, now.steady_ms};
   } else {
-    pending_kill = PendingKill{session->pid, session->pid_started_at_ms, session->session_id,
-                               now.steady_ms};
+    pending_kill =
+        PendingKill{session->pid, session->pid_started_at_ms, session->session_id, now.steady_ms};
     set_status("Press x again to kill: " + kill_label(*this, *session));
   }
 }

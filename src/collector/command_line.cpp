@@ -139,12 +139,9 @@ CodexRole codex_role(const AgentArguments& arguments) {
 
 bool serves_clients(AgentCli agent, const AgentArguments& arguments) {
   switch (agent) {
-    case AgentCli::Codex:
-      return codex_role(arguments) == CodexRole::AppServer;
-    case AgentCli::OpenCode:
-      return arguments.word(0) == "serve" || arguments.word(0) == "web";
-    case AgentCli::Claude:
-      return false;
+    case AgentCli::Codex: return codex_role(arguments) == CodexRole::AppServer;
+    case AgentCli::OpenCode: return arguments.word(0) == "serve" || arguments.word(0) == "web";
+    case AgentCli::Claude: return false;
   }
   return false;
 }

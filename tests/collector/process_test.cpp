@@ -84,8 +84,8 @@ TEST(OrphanPorts, LastFromTheSessionsEndUntilThePortCloses) {
                              .children = {{11, "api", 0, 9000}, {12, "web", 0, 3000}}};
   OrphanTracker tracker;
   EXPECT_THAT(tracker.update({session}, snapshot), IsEmpty());
-  EXPECT_THAT(tracker.update({}, snapshot),
-              ElementsAre(FieldsAre(3000, 12, "web", "shop", 0), FieldsAre(9000, 11, "api", "shop", 0)));
+  EXPECT_THAT(tracker.update({}, snapshot), ElementsAre(FieldsAre(3000, 12, "web", "shop", 0),
+                                                        FieldsAre(9000, 11, "api", "shop", 0)));
 
   snapshot.listening_ports[12] = {3001};
   EXPECT_THAT(tracker.update({}, snapshot), ElementsAre(FieldsAre(9000, 11, "api", "shop", 0)));

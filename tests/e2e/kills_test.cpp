@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "platform/processes.h"
 #include "base/text.h"
+#include "platform/processes.h"
 #include "support/linux/machine.h"
 #include "support/scoped_env.h"
 #include "support/wait.h"
@@ -131,12 +131,13 @@ TEST_F(Killing, AGuessAndATurnThatGoesOnAreToldAndServersAreSpared) {
   EXPECT_TRUE(eventually([&] { return !is_running(pid); }));
 }
 
-TEST_F(Killing, AServerIsSparedAlsoWhereItsRowDoesNotKnow) {
+TEST_F(Killing, WhatIsNoAgentOrServesOthersIsSparedAlsoWhereItsRowDoesNotKnow) {
   for (const auto& [name, arguments] : std::vector<std::pair<std::string, std::string>>{
-           {"codex", "app-server"}, {"opencode", "serve"}, {"opencode", "web"}}) {
+           {"vim", "notes"}, {"codex", "app-server"}, {"opencode", "serve"}, {"opencode", "web"}}) {
     const Pid pid = machine.start(name, {arguments}, "/")[0].pid;
     session = seen(pid);
     kill_twice();
+    EXPECT_EQ(app.status->text, fmt::format("PID {} is no longer a known agent process", pid));
     EXPECT_TRUE(is_running(pid)) << arguments;
   }
 }

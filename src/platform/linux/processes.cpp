@@ -107,7 +107,9 @@ bool StatLine::is_running() const {
   return !fields_[RSS].empty() && !ended;
 }
 
-std::uint64_t StatLine::started_at_ms() const { return boot_time_ms() + ticks_to_ms(number(START)); }
+std::uint64_t StatLine::started_at_ms() const {
+  return boot_time_ms() + ticks_to_ms(number(START));
+}
 
 std::uint64_t ticks_to_ms(std::uint64_t ticks) { return ticks * 1000 / ::sysconf(_SC_CLK_TCK); }
 
