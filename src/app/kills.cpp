@@ -29,7 +29,8 @@ const AgentSession* killable_session(const App& app) {
 }
 
 bool confirms(const PendingKill& armed, const AgentSession& session, const Now& now) {
-  return armed.pid == session.pid && armed.session_id == session.session_id &&
+  return armed.pid == session.pid && armed.pid_started_at_ms == session.pid_started_at_ms &&
+         armed.session_id == session.session_id &&
          saturating_sub(now.steady_ms, armed.at) < CONFIRM_WITHIN_MS;
 }
 
@@ -67,17 +68,21 @@ std::string refusal_text(Pid pid, const Error& error) {
   return fmt::format("PID {} was not killed: {}", pid, error.text);
 }
 
+/// A server goes on serving its other sessions, so a row never ends it.
+std::string why_spared(const AgentSession& session) {
+  if (session.turn_in_daemon) return "The turn goes on: the Codex daemon is never killed";
+  const bool is_codex = session.agent_cli == AgentCli::Codex;
+  return fmt::format("It serves other sessions too: the {} is never killed",
+                     is_codex ? "Codex daemon" : "OpenCode server");
+}
+
 KillOutcome kill_agent(const AgentSession& session) {
-  const std::string no_agent =
-      fmt::format("PID {} is no longer a known agent process", session.pid);
-  if (session.pid_kind == PidKind::Daemon) {
-    return {false, session.turn_in_daemon ? "The turn goes on: the Codex daemon is never killed"
-                                          : no_agent};
-  }
-  const auto ended =
-      end_process_if(session.pid, platform::Ending::Force, is_killable_agent_command);
+  if (session.pid_kind == PidKind::Daemon) return {false, why_spared(session)};
+  const auto ended = end_process_if({session.pid, session.pid_started_at_ms},
+                                    platform::Ending::Force, is_killable_agent_command);
   if (!ended) return {false, refusal_text(session.pid, ended.error())};
-  if (!*ended) return {false, no_agent};
+  if (!*ended)
+    return {false, fmt::format("PID {} is no longer a known agent process", session.pid)};
   return {true,
           session.turn_in_daemon ? "Terminal killed; its turn goes on in the Codex daemon" : ""};
 }
@@ -104,12 +109,11 @@ std::string with_unprintables_blanked(std::string_view command) {
 }  // namespace
 
 bool is_killable_agent_command(std::string_view command) {
-  if (command_runs_agent(command, AgentCli::Codex)) {
-    const auto arguments = AgentArguments::parse(split_command_line(command), AgentCli::Codex);
-    return codex_role(arguments) != CodexRole::AppServer;
-  }
-  return std::ranges::any_of(ALL_AGENTS,
-                             [&](AgentCli agent) { return command_runs_agent(command, agent); });
+  const std::vector<std::string> words = split_command_line(command);
+  return std::ranges::any_of(ALL_AGENTS, [&](AgentCli agent) {
+    return command_runs_agent(command, agent) &&
+           !serves_clients(agent, AgentArguments::parse(words, agent));
+  });
 }
 
 bool shows_same_command(std::string_view listed, std::string_view recorded) {
@@ -127,7 +131,8 @@ void App::kill_selected() {
     // However long that took, a held key has gone on repeating.
     kill_key_run = {armed->pid, now.steady_ms};
   } else {
-    pending_kill = PendingKill{session->pid, session->session_id, now.steady_ms};
+    pending_kill =
+        PendingKill{session->pid, session->pid_started_at_ms, session->session_id, now.steady_ms};
     set_status("Press x again to kill: " + kill_label(*this, *session));
   }
 }
@@ -152,7 +157,7 @@ void App::kill_orphan_ports() {
   for (const OrphanPort& orphan : orphan_ports) {
     if (!still_listens(orphan, ports)) continue;
     const auto ended = end_process_if(
-        orphan.pid, platform::Ending::Ask,
+        {orphan.pid, orphan.started_at_ms}, platform::Ending::Ask,
         [&](std::string_view listed) { return shows_same_command(listed, orphan.command); });
     if (!ended) outcome.message = refusal_text(orphan.pid, ended.error());
   }

@@ -11,6 +11,8 @@ namespace orvex {
 /// The first press of the kill key. It names the session, since a refresh may move its row.
 struct PendingKill {
   Pid pid = 0;
+  /// With the pid, the process that was shown.
+  std::uint64_t pid_started_at_ms = 0;
   std::string session_id;
   /// On the steady clock.
   std::uint64_t at = 0;
@@ -24,8 +26,8 @@ struct KillKeyRun {
   std::uint64_t at = 0;
 };
 
-/// Whether a command line is that of an agent that a kill may end. A Codex app-server, which serves
-/// many sessions, is not.
+/// Whether a command line is that of an agent that a kill may end. A server that many sessions
+/// share is not.
 bool is_killable_agent_command(std::string_view command);
 
 /// Whether the system's listing of a command line shows the one that was recorded. Listings drop

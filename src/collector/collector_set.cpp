@@ -29,6 +29,15 @@ std::vector<Pid> sorted_pids(const ProcessMap& processes) {
   return pids;
 }
 
+/// A kill goes to the process that was shown, and not to one that has taken its pid since.
+void note_process_starts(std::vector<AgentSession>& sessions, const ProcessSnapshot& snapshot) {
+  for (AgentSession& session : sessions) {
+    if (const ProcessInfo* process = snapshot.find(session.pid)) {
+      session.pid_started_at_ms = process->started_at_ms;
+    }
+  }
+}
+
 }  // namespace
 
 CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
@@ -61,6 +70,7 @@ std::vector<AgentSession> CollectorSet::tick(const Now& now) {
   for (const auto& collector : collectors_) append(sessions, collector->collect(snapshot));
   std::erase_if(sessions, [](const auto& each) { return each.status == SessionStatus::Done; });
   std::ranges::stable_sort(sessions, std::greater(), &AgentSession::started_at_ms);
+  note_process_starts(sessions, snapshot);
 
   git.watch(sessions, full_tick, now);
   git.fill(sessions);

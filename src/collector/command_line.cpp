@@ -137,4 +137,13 @@ CodexRole codex_role(const AgentArguments& arguments) {
   return arguments.word(0) == "mcp-server" ? CodexRole::McpServer : CodexRole::Terminal;
 }
 
+bool serves_clients(AgentCli agent, const AgentArguments& arguments) {
+  switch (agent) {
+    case AgentCli::Codex: return codex_role(arguments) == CodexRole::AppServer;
+    case AgentCli::OpenCode: return arguments.word(0) == "serve" || arguments.word(0) == "web";
+    case AgentCli::Claude: return false;
+  }
+  return false;
+}
+
 }  // namespace orvex

@@ -40,4 +40,8 @@ enum class CodexRole : std::uint8_t { Terminal, AppServer, McpServer };
 
 CodexRole codex_role(const AgentArguments& arguments);
 
+/// Whether the agent's process is a server that other clients, and so many sessions, share: a
+/// Codex app-server, or OpenCode's `serve` or `web`.
+bool serves_clients(AgentCli agent, const AgentArguments& arguments);
+
 }  // namespace orvex

@@ -19,11 +19,9 @@ class OrphanTracker {
  private:
   struct RememberedPort {
     OrphanPort port;
-    /// The session's process.
+    /// The session's process, or for one without, the process that ran its commands.
     Pid owner = 0;
     std::uint64_t owner_started_at_ms = 0;
-    /// The process that runs the session's commands: the owner, or a Codex app-server.
-    Pid runner = 0;
 
     /// A session can drop out of the list while its agent works on.
     bool is_attached(const ProcessSnapshot& snapshot) const;

@@ -44,6 +44,12 @@ bool is_in_folder(AgentCli agent, const Terminal& terminal, const Session& sessi
   return agent == AgentCli::Codex || names_folder(terminal.command, session.folder);
 }
 
+/// Only one in exec mode runs an exec session, and one told not to use the daemon has no session
+/// that the daemon serves.
+bool is_of_its_kind(const Terminal& terminal, const Session& session) {
+  return (terminal.exec_mode || !session.exec_mode) && !(terminal.without_daemon && session.served);
+}
+
 /// It was running when the session began, or was started for an earlier one.
 bool is_likely_origin(const Terminal& terminal, const Session& session) {
   return terminal.resumes || terminal.started_at_ms <= session.begun_ms;
@@ -140,10 +146,37 @@ class Pairing {
     return std::ranges::count(seats_, session, &Seat::session) == 0;
   }
 
+  /// What a terminal says of itself holds, and a kept pair was admitted when it was made.
+  bool admits(const Terminal& terminal, const Session& session, Evidence evidence) const {
+    if (evidence == Evidence::Held || evidence == Evidence::Named || evidence == Evidence::Kept) {
+      return true;
+    }
+    return evidence == Evidence::LastResort ? may_have_open(terminal, session)
+                                            : could_own(agent_, terminal, session);
+  }
+
+  /// Every pair is made here, so that no step gives a terminal a session that it could not own.
+  bool seat_at(Seat& seat, const Session* session, Evidence evidence) const {
+    if (session == nullptr || !admits(*seat.terminal, *session, evidence)) return false;
+    seat = {seat.terminal, session, evidence};
+    return true;
+  }
+
   /// Does nothing unless both are free.
   void give(Seat& seat, const Session* session, Evidence evidence) {
     if (seat.session == nullptr && session != nullptr && is_free(session)) {
-      seat = {seat.terminal, session, evidence};
+      seat_at(seat, session, evidence);
+    }
+  }
+
+  /// Swaps the two seats' sessions, unless either may not have the other's.
+  void trade(Seat& one, Seat& other) const {
+    const Seat first = one;
+    const Seat second = other;
+    if (!seat_at(one, second.session, second.evidence) ||
+        !seat_at(other, first.session, first.evidence)) {
+      one = first;
+      other = second;
     }
   }
 
@@ -169,7 +202,7 @@ class Pairing {
     }
     if (best == nullptr) return;
     const bool began = !best->session && best->terminal->started_at_ms <= session.begun_ms;
-    *best = {best->terminal, &session, began ? Evidence::Began : Evidence::TookUp};
+    seat_at(*best, &session, began ? Evidence::Began : Evidence::TookUp);
   }
 
   /// A session shows no sign of a terminal that has only opened it, except in the Codex daemon.
@@ -178,8 +211,9 @@ class Pairing {
     const bool was_a_neighbours =
         old.pid != terminal.pid && old.paired_at_ms > terminal.started_at_ms;
     if (terminal.is_another_users || (was_a_neighbours && !terminal.resumes)) return false;
+    if (!is_of_its_kind(terminal, session)) return false;
     if (agent_ == AgentCli::OpenCode) return is_in_folder(agent_, terminal, session);
-    if (!session.served || terminal.without_daemon) return false;
+    if (!session.served) return false;
     return (terminal.resumes && is_in_folder(agent_, terminal, session)) ||
            (terminal.roams && session.used_ms >= terminal.started_at_ms);
   }
@@ -200,9 +234,7 @@ class Pairing {
         if (earlier->evidence != evidence || later->evidence != evidence) continue;
         if (earlier->session->folder != later->session->folder) continue;
         if (earlier->terminal->resumes != later->terminal->resumes) continue;
-        if (earlier->session->begun_ms > later->session->begun_ms) {
-          std::swap(earlier->session, later->session);
-        }
+        if (earlier->session->begun_ms > later->session->begun_ms) trade(*earlier, *later);
       }
     }
   }
@@ -262,8 +294,8 @@ class Pairing {
 }  // namespace
 
 bool could_own(AgentCli agent, const Terminal& terminal, const RecordedSession& session) {
-  return session.used_ms >= terminal.started_at_ms && (terminal.exec_mode || !session.exec_mode) &&
-         !(terminal.without_daemon && session.served) && is_in_folder(agent, terminal, session);
+  return session.used_ms >= terminal.started_at_ms && is_of_its_kind(terminal, session) &&
+         is_in_folder(agent, terminal, session);
 }
 
 SessionPairs pair_sessions(AgentCli agent, const std::vector<Terminal>& terminals,

@@ -52,7 +52,7 @@ enum class PidKind : std::uint8_t {
   Own,
   /// Probably its own, but it may be a neighbour's.
   Guess,
-  /// That of a Codex app-server, which many sessions share.
+  /// That of a server that many sessions share, such as the Codex daemon.
   Daemon,
 };
 
@@ -145,6 +145,8 @@ struct AgentSession {
   /// When the prompt that has no answer yet was sent.
   std::uint64_t thinking_since_ms = 0;
   Pid pid = 0;
+  /// Of the process `pid`, which the two name together: a kill ends no process that started later.
+  std::uint64_t pid_started_at_ms = 0;
   std::uint32_t turn_count = 0;
   std::uint32_t git_added = 0;
   std::uint32_t git_modified = 0;
@@ -185,6 +187,8 @@ struct OrphanPort {
   /// Raw.
   std::string command;
   std::string project_name;
+  /// Of the process, which with `pid` it names.
+  std::uint64_t started_at_ms = 0;
 };
 
 }  // namespace orvex

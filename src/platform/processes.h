@@ -55,10 +55,18 @@ std::vector<Path> process_open_files(Pid pid);
 
 enum class Ending : std::uint8_t { Ask, Force };
 
-/// Looks at the process's command line once more and ends the process only when `is_expected`
-/// accepts it, so that a reused pid is spared. False when nothing was tried; an error, in the
-/// system's words, when it refused.
-Result<bool> end_process_if(Pid pid, Ending ending,
+/// A process as it was seen. A pid alone may since have passed to a process that started later.
+struct ProcessIdentity {
+  Pid pid = 0;
+  /// As `ProcessRecord` has it.
+  std::uint64_t started_at_ms = 0;
+};
+
+/// Ends the process only while it is the one that was seen and `is_expected` accepts its command
+/// line; no process that has started since can receive the ending, whenever it takes the pid.
+/// False when nothing was tried, or it ended first; an error, in the system's words, when it
+/// refused.
+Result<bool> end_process_if(const ProcessIdentity& process, Ending ending,
                             const std::function<bool(std::string_view command)>& is_expected);
 
 }  // namespace orvex::platform

@@ -24,6 +24,11 @@ Terminal resuming(Terminal terminal, std::string id = "") {
   return terminal;
 }
 
+Terminal running_exec(Terminal terminal) {
+  terminal.exec_mode = true;
+  return terminal;
+}
+
 enum Marks { SERVED = 1, RUNNING = 2, EXEC = 4 };
 
 RecordedSession session(std::string id, std::uint64_t begun, std::uint64_t used, int marks = 0,
@@ -57,6 +62,9 @@ const std::vector<Case> CASES = {
   {"nothing is given that cannot be the terminal's own", Codex, {
     {{at(10)}, {session("ended", 1, 9), session("exec", 20, 20, EXEC),
                 session("finished", 20, 20, 0, BLOG)}, "-"}}},
+  {"an exec session stays with its exec terminal when the order of starting is restored", Codex, {
+    {{at(10), running_exec(at(11))}, {session("exec", 12, 12, EXEC), session("chat", 13, 13)},
+     "chat? exec?"}}},
   {"an earlier day's session is found by its folder", Codex, {
     {{at(10), at(20, BLOG)}, {session("old", 1, 50, SERVED)}, "old -"}}},
   {"terminals pair in order of starting", Codex, {

@@ -84,15 +84,17 @@ TEST(OrphanPorts, LastFromTheSessionsEndUntilThePortCloses) {
                              .children = {{11, "api", 0, 9000}, {12, "web", 0, 3000}}};
   OrphanTracker tracker;
   EXPECT_THAT(tracker.update({session}, snapshot), IsEmpty());
-  EXPECT_THAT(tracker.update({}, snapshot),
-              ElementsAre(FieldsAre(3000, 12, "web", "shop"), FieldsAre(9000, 11, "api", "shop")));
+  EXPECT_THAT(tracker.update({}, snapshot), ElementsAre(FieldsAre(3000, 12, "web", "shop", 0),
+                                                        FieldsAre(9000, 11, "api", "shop", 0)));
 
   snapshot.listening_ports[12] = {3001};
-  EXPECT_THAT(tracker.update({}, snapshot), ElementsAre(FieldsAre(9000, 11, "api", "shop")));
+  EXPECT_THAT(tracker.update({}, snapshot), ElementsAre(FieldsAre(9000, 11, "api", "shop", 0)));
   EXPECT_THAT(tracker.remembered_pids(), ElementsAre(11));
+  snapshot.processes[11].started_at_ms = 5;
+  EXPECT_THAT(tracker.update({}, snapshot), IsEmpty()) << "another process took the pid";
 }
 
-TEST(OrphanPorts, AreNoneWhileTheAgentOfAnUnlistedSessionLives) {
+TEST(OrphanPorts, AreNoneWhileTheirSessionsAgentLivesWhoeverTheirParent) {
   // 10 is an agent. 20 is an app-server, which serves the terminal 30 or a session without a pid.
   const std::vector<std::pair<Pid, Pid>> owners_and_runners = {{10, 10}, {30, 20}, {0, 20}};
   for (const auto& [owner, runner] : owners_and_runners) {
@@ -106,11 +108,13 @@ TEST(OrphanPorts, AreNoneWhileTheAgentOfAnUnlistedSessionLives) {
     tracker.update({{.children = {{41, "npm"}, {42, "web", 0, 3000}}, .pid = owner}}, snapshot);
     EXPECT_THAT(tracker.update({}, snapshot), IsEmpty()) << owner;
 
+    // A shell that ran the server in the background has ended.
     auto left_behind = snapshot;
-    left_behind.processes[41].ppid = 1;
-    EXPECT_EQ(tracker.update({}, left_behind).size(), 1U) << owner;
-    snapshot.processes[owner != 0 ? owner : runner].started_at_ms = 5;
-    EXPECT_EQ(tracker.update({}, snapshot).size(), 1U) << "a reused pid " << owner;
+    left_behind.processes.erase(41);
+    left_behind.processes[42].ppid = 1;
+    EXPECT_THAT(tracker.update({}, left_behind), IsEmpty()) << owner;
+    left_behind.processes[owner != 0 ? owner : runner].started_at_ms = 5;
+    EXPECT_EQ(tracker.update({}, left_behind).size(), 1U) << "a reused pid " << owner;
   }
 }
 

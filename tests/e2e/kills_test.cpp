@@ -1,32 +1,67 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "app/app.h"
+#include "base/text.h"
+#include "platform/processes.h"
 #include "support/linux/machine.h"
 #include "support/scoped_env.h"
+#include "support/wait.h"
 
 namespace orvex::test {
 namespace {
 
-/// With a `kill` that only notes its arguments.
+using testing::HasSubstr;
+
+std::uint64_t started_at_ms(Pid pid) {
+  const auto records = platform::ProcessReader().read();
+  const auto found = std::ranges::find(records, pid, &platform::ProcessRecord::pid);
+  return found == records.end() ? 0 : found->started_at_ms;
+}
+
+/// Stand-ins ended by a real signal. They ignore SIGTERM, so that the two endings differ.
 class Killing : public testing::Test {
  protected:
-  Killing() {
-    machine.allow("ps");
-    machine.script("kill", fmt::format(R"(echo "$@" >>"{}")", machine.home.path("killed")));
+  StandIn start_agent(const std::string& name = "claude") {
+    return machine.start(name, {"stubborn"}, "/")[0];
   }
 
-  OrphanPort start_orphan() {
-    const StandIn server = machine.start("server", {"listen"}, "/")[0];
-    return {server.port, server.pid, machine.stand_in("server") + " listen"};
+  /// The session as a refresh would show it.
+  static AgentSession seen(Pid pid, AgentSession session = {}) {
+    session.pid = pid;
+    session.pid_started_at_ms = started_at_ms(pid);
+    return session;
   }
 
-  void kill_twice(const AgentSession& session) {
+  OrphanPort start_orphan(const std::string& how = "listen") {
+    const std::vector<std::string_view> words = split_words(how);
+    const StandIn server = machine.start("server", {words.begin(), words.end()}, "/")[0];
+    return {server.port, server.pid, machine.stand_in("server") + " " + how, "",
+            started_at_ms(server.pid)};
+  }
+
+  /// A private process table lets the next process take a pid that has come free.
+  StandIn start_as(Pid pid, const std::string& name, const std::vector<std::string>& arguments) {
+    const std::string folder = fmt::format("/proc/{}", pid);
+    EXPECT_TRUE(eventually([&] { return ::access(folder.c_str(), F_OK) != 0; }));
+    // The shell that starts the stand-in comes first.
+    std::ofstream("/proc/sys/kernel/ns_last_pid") << pid - 2;
+    return machine.start(name, arguments, "/")[0];
+  }
+
+  void press_x() {
     const ScopedEnv path("PATH", machine.env["PATH"]);
     app.sessions = {session};
+    app.kill_selected();
+  }
+
+  void kill_twice() {
     app.release_kill_key();
-    app.kill_selected();
-    app.kill_selected();
+    press_x();
+    press_x();
   }
 
   void kill_orphans(const std::vector<OrphanPort>& orphans) {
@@ -37,44 +72,101 @@ class Killing : public testing::Test {
 
   Machine machine;
   App app{Theme::default_theme(), {}, machine.home.user_folders()};
+  AgentSession session;
 };
 
 TEST_F(Killing, AnAgentIsForced) {
-  const Pid pid = machine.start("claude", {}, "/")[0].pid;
-  kill_twice({.pid = pid});
-  EXPECT_EQ(machine.home.read("killed"), fmt::format("-9 {}\n", pid));
+  const Pid pid = start_agent().pid;
+  session = seen(pid);
+  kill_twice();
+  EXPECT_TRUE(eventually([&] { return !is_running(pid); }));
+  EXPECT_FALSE(app.status.has_value());
 }
 
-TEST_F(Killing, AGuessAndATurnThatGoesOnAreToldAndTheDaemonIsSpared) {
-  const Pid pid = machine.start("codex", {"why does the app-server crash"}, "/")[0].pid;
-  app.sessions = {{.pid = pid, .pid_kind = PidKind::Guess}};
-  app.kill_selected();
+TEST_F(Killing, AProcessThatTookThePidIsSpared) {
+  const Pid pid = start_agent().pid;
+  session = seen(pid);
+  app.release_kill_key();
+  press_x();
+  machine.end(pid);
+  const StandIn newcomer = start_as(pid, "claude", {"stubborn"});
+  if (newcomer.pid != pid) GTEST_SKIP() << "the pid could not be handed on";
+  press_x();
+  EXPECT_EQ(app.status->text, fmt::format("PID {} is no longer a known agent process", pid));
+
+  // Once a refresh shows the newcomer, the press that was armed on the other is no kill.
+  app.release_kill_key();
+  press_x();
+  session = seen(pid);
+  press_x();
+  EXPECT_THAT(app.status->text, HasSubstr("Press x again"));
+  EXPECT_TRUE(is_running(pid));
+
+  OrphanPort orphan = start_orphan();
+  machine.end(orphan.pid);
+  const StandIn server = start_as(orphan.pid, "server", {"listen"});
+  orphan.port = server.port;
+  kill_orphans({orphan});
+  EXPECT_TRUE(is_running(server.pid));
+}
+
+TEST_F(Killing, AGuessAndATurnThatGoesOnAreToldAndServersAreSpared) {
+  const Pid pid = start_agent("codex").pid;
+  session = seen(pid, {.pid_kind = PidKind::Guess});
+  press_x();
   EXPECT_EQ(app.status->text,
             fmt::format("Press x again to kill: PID {} (may be another session's terminal)", pid));
 
-  kill_twice({.pid = pid, .pid_kind = PidKind::Daemon, .turn_in_daemon = true});
-  EXPECT_FALSE(machine.home.exists("killed"));
-  kill_twice({.pid = pid, .turn_in_daemon = true});
-  EXPECT_TRUE(machine.home.exists("killed"));
-  EXPECT_THAT(app.status->text, testing::HasSubstr("turn goes on"));
+  session = seen(pid, {.pid_kind = PidKind::Daemon, .turn_in_daemon = true});
+  kill_twice();
+  EXPECT_EQ(app.status->text, "The turn goes on: the Codex daemon is never killed");
+  session = seen(pid, {.agent_cli = AgentCli::OpenCode, .pid_kind = PidKind::Daemon});
+  kill_twice();
+  EXPECT_EQ(app.status->text, "It serves other sessions too: the OpenCode server is never killed");
+  EXPECT_TRUE(is_running(pid));
+
+  session = seen(pid, {.turn_in_daemon = true});
+  kill_twice();
+  EXPECT_THAT(app.status->text, HasSubstr("turn goes on"));
+  EXPECT_TRUE(eventually([&] { return !is_running(pid); }));
+}
+
+TEST_F(Killing, WhatIsNoAgentOrServesOthersIsSparedAlsoWhereItsRowDoesNotKnow) {
+  for (const auto& [name, arguments] : std::vector<std::pair<std::string, std::string>>{
+           {"vim", "notes"}, {"codex", "app-server"}, {"opencode", "serve"}, {"opencode", "web"}}) {
+    const Pid pid = machine.start(name, {arguments}, "/")[0].pid;
+    session = seen(pid);
+    kill_twice();
+    EXPECT_EQ(app.status->text, fmt::format("PID {} is no longer a known agent process", pid));
+    EXPECT_TRUE(is_running(pid)) << arguments;
+  }
 }
 
 TEST_F(Killing, AnOrphanIsAskedAndOnlyWhileItsPortAndCommandAreTheSame) {
-  std::vector<OrphanPort> orphans = {start_orphan(), start_orphan(), start_orphan()};
+  std::vector<OrphanPort> orphans = {start_orphan(), start_orphan(), start_orphan(),
+                                     start_orphan("listen stubborn")};
   orphans[0].port = orphans[1].port;
   orphans[1].command += " --other";
   kill_orphans(orphans);
-  EXPECT_EQ(machine.home.read("killed"), fmt::format("{}\n", orphans[2].pid));
+  EXPECT_TRUE(eventually([&] { return !is_running(orphans[2].pid); }));
+  for (const std::size_t spared : {0, 1, 3}) EXPECT_TRUE(is_running(orphans[spared].pid)) << spared;
 }
 
 TEST_F(Killing, ARefusalIsReportedInTheSystemsWords) {
-  machine.script("kill", "echo 'kill: Operation not permitted' >&2; exit 1");
-  const Pid pid = machine.start("claude", {}, "/")[0].pid;
-  kill_twice({.pid = pid});
-  EXPECT_EQ(app.status->text, fmt::format("PID {} was not killed: Operation not permitted", pid));
-  const OrphanPort orphan = start_orphan();
-  kill_orphans({orphan});
-  EXPECT_THAT(app.status->text, testing::StartsWith(fmt::format("PID {} was not", orphan.pid)));
+  if (::geteuid() != 0) GTEST_SKIP() << "a refusal needs another user";
+  const Pid pid = start_agent().pid;
+  session = seen(pid);
+  // Another user may look at the process, but not end it.
+  EXPECT_EXIT(
+      {
+        if (::setresuid(65534, 65534, 65534) != 0) std::exit(2);
+        kill_twice();
+        const std::string expected =
+            fmt::format("PID {} was not killed: Operation not permitted", pid);
+        std::exit(app.status && app.status->text == expected ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(is_running(pid));
 }
 
 }  // namespace

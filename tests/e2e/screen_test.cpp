@@ -1,8 +1,11 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 
 #include "base/text.h"
 #include "support/claude_files.h"
@@ -21,7 +24,7 @@ constexpr const char* USUAL_MODES = "0 1 0 1";
 class Screen : public testing::Test {
  protected:
   Screen() {
-    for (const char* tool : {"ps", "kill", "tmux", "stty"}) machine.allow(tool);
+    for (const char* tool : {"tmux", "stty"}) machine.allow(tool);
     machine.home.write("launch", R"(ulimit -c 0; echo $$ >pid; exec "$@")");
   }
 
@@ -169,6 +172,21 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
   EXPECT_FALSE(is_running(family[1].pid));
 }
 
+TEST_F(Screen, AServerLeftRunningByAnEndedShellIsNoOrphanWhileItsAgentLives) {
+  const std::string server = machine.stand_in("server") + " listen";
+  const std::string go = machine.home.path("go");
+  const auto family = start_claude(
+      {"--", "/bin/sh", "-c", fmt::format("{} & until [ -e {} ]; do sleep 0.1; done", server, go)});
+  launch("");
+  EXPECT_TRUE(tmux.shows(fmt::format(":{}", family[1].port)));
+  // The shell ends, and the server gets a new parent.
+  machine.home.write("go", "");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_THAT(tmux.screen(), Not(HasSubstr("orphan")));
+  machine.end(family[0].pid);
+  EXPECT_TRUE(tmux.shows("⚠orphan"));
+}
+
 TEST_F(Screen, ChildrenThatNeverReturnHoldNothingUpAndEndWithIt) {
   const Pid agent = machine.start("claude", {}, "/")[0].pid;
   ClaudeSession{.pid = agent, .cwd = machine.home.path()}.write(machine.home, prompt_record("hi"));
@@ -233,12 +251,22 @@ TEST_F(Screen, RefreshesByItselfAndSeesABusyChild) {
   EXPECT_TRUE(tmux.shows("● Exec"));
 }
 
-TEST_F(Screen, SparesAProcessThatIsNoLongerTheAgent) {
+TEST_F(Screen, SparesAProcessThatTookTheAgentsPidBetweenThePresses) {
   const Pid pid = start_claude()[0].pid;
-  machine.script("ps", "echo vim notes");
   launch("");
-  EXPECT_TRUE(press_x_until("is no longer a known agent process"));
-  EXPECT_TRUE(is_running(pid));
+  tmux.press('x');
+  ASSERT_TRUE(tmux.shows("Press x again to kill: PID"));
+  machine.end(pid);
+  const std::string folder = fmt::format("/proc/{}", pid);
+  ASSERT_TRUE(eventually([&] { return ::access(folder.c_str(), F_OK) != 0; }));
+  // In this private process table the next pid can be chosen. The shell that starts the
+  // stand-in comes first.
+  std::ofstream("/proc/sys/kernel/ns_last_pid") << pid - 2;
+  if (machine.start("claude", {}, "/")[0].pid != pid) GTEST_SKIP() << "the pid was taken";
+  // The row may still show the ended agent, or a refresh may have shown the newcomer.
+  tmux.press('x');
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(is_running(pid)) << tmux.screen();
 }
 
 TEST_F(Screen, APasteIsNoCommand) {

@@ -3,6 +3,7 @@
 //   hold=PATH       keep that file open
 //   listen[6]       listen on a free loopback port
 //   spin            use CPU
+//   stubborn        ignore SIGTERM, so that only SIGKILL ends it
 //   -- PROGRAM ...  start that program, usually another stand-in, as a child
 //
 // and ignores other arguments. Once ready it prints "PID PORT", then waits to be ended.
@@ -47,6 +48,7 @@ int main(int /*argc*/, char** argv) {
     if (argument.starts_with("hold=") && open(*argv + 5, O_RDONLY | O_CLOEXEC) < 0) return 1;
     if (argument.starts_with("listen")) port = listen_on_loopback(argument == "listen6");
     if (argument == "spin") spin = true;
+    if (argument == "stubborn") std::signal(SIGTERM, SIG_IGN);
   }
   dprintf(STDOUT_FILENO, "%d %d\n", getpid(), port);
   if (*argv != nullptr && fork() == 0) {

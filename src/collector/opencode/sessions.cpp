@@ -102,6 +102,9 @@ std::vector<AgentSession> collect_opencode_sessions(const std::vector<OpenCodeRo
     if (pair.pid == 0) continue;
     sessions.push_back(build_session(row, *snapshot.find(pair.pid), snapshot));
     if (pair.is_guess) sessions.back().pid_kind = PidKind::Guess;
+    if (serves_clients(AgentCli::OpenCode, snapshot.arguments.at(pair.pid))) {
+      sessions.back().pid_kind = PidKind::Daemon;
+    }
   }
   return sessions;
 }

@@ -1,32 +1,44 @@
-#include "base/text.h"
-#include "base/utf8.h"
-#include "platform/child.h"
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/linux/posix.h"
+#include "platform/linux/process_stat.h"
 #include "platform/processes.h"
 
 namespace orvex::platform {
+namespace {
 
-Result<bool> end_process_if(Pid pid, Ending ending,
+// Older C libraries have no wrappers for these.
+constexpr long PIDFD_OPEN = 434;
+constexpr long PIDFD_SEND_SIGNAL = 424;
+
+/// Whether the process behind the descriptor is the one that was seen. The descriptor was opened
+/// first: a pid taken before then shows another start time, and one taken after it reaches
+/// another process, whose start time differs too.
+bool is_the_one(const ProcessIdentity& seen,
+                const std::function<bool(std::string_view command)>& is_expected) {
+  const auto line = read_proc_file(proc_path(seen.pid, "stat"));
+  if (!line) return false;
+  const StatLine stat(*line);
+  return stat.is_running() && stat.started_at_ms() == seen.started_at_ms &&
+         is_expected(read_command(seen.pid, stat.name()));
+}
+
+}  // namespace
+
+Result<bool> end_process_if(const ProcessIdentity& process, Ending ending,
                             const std::function<bool(std::string_view command)>& is_expected) {
-  // To `kill`, 0 means this program's whole process group.
-  if (pid == 0) return false;
-  const std::string number = std::to_string(pid);
-  // With the user's settings `ps` could cut the line, or print "?" for all but ASCII.
-  const auto ps = run_child({.program = "ps",
-                             .arguments = {"-p", number, "-o", "command="},
-                             .env_remove = {"COLUMNS"},
-                             .env_set = {{"LC_ALL", "C.UTF-8"}}});
-  if (!ps && ps.error().timed_out) return Error{"ps timed out"};
-  if (!ps || !is_expected(trim(to_valid_utf8(ps->out)))) return false;
-
-  Command kill{.program = "kill", .arguments = {number}};
-  if (ending == Ending::Force) kill.arguments = {"-9", number};
-  const auto sent = run_child(kill);
-  if (!sent) return Error{"cannot run kill: " + sent.error().text};
-  if (sent->success) return true;
-  const std::string words = join_lines(to_valid_utf8(sent->err), next_nonempty_line, "; ");
-  if (words.empty()) return Error{"kill exited " + sent->status_text};
-  // The reason follows the program's name and the pid.
-  return Error{std::string(trim(split(words, ':').back()))};
+  if (process.pid == 0) return false;
+  // While it is open, the descriptor stands for that process alone, even once its pid is reused.
+  const Handle pinned(::syscall(PIDFD_OPEN, static_cast<pid_t>(process.pid), 0));
+  if (!pinned) return errno == ESRCH ? Result<bool>(false) : system_error();
+  if (!is_the_one(process, is_expected)) return false;
+  const int signal = ending == Ending::Force ? SIGKILL : SIGTERM;
+  if (::syscall(PIDFD_SEND_SIGNAL, fd_of(pinned), signal, nullptr, 0) == 0) return true;
+  // It has ended since.
+  return errno == ESRCH ? Result<bool>(false) : system_error();
 }
 
 }  // namespace orvex::platform

@@ -14,45 +14,10 @@
 #include "base/utf8.h"
 #include "platform/files.h"
 #include "platform/linux/posix.h"
+#include "platform/linux/process_stat.h"
 
 namespace orvex::platform {
 namespace {
-
-/// The fields of /proc/PID/stat that follow the name, by their numbers in proc(5).
-class StatLine {
- public:
-  static constexpr int STATE = 3, PPID = 4, UTIME = 14, STIME = 15, THREADS = 20, START = 22,
-                       RSS = 24;
-
-  explicit StatLine(std::string_view line) {
-    // The name may itself hold blanks and parentheses.
-    const auto open = line.find('(');
-    const auto close = line.rfind(") ");
-    if (close == std::string_view::npos || open > close) return;
-    name_ = line.substr(open + 1, close - open - 1);
-    line.remove_prefix(close + 2);
-    for (int field = STATE; field <= RSS; ++field) {
-      fields_[field] = line.substr(0, line.find(' '));
-      line.remove_prefix(std::min(line.size(), fields_[field].size() + 1));
-    }
-  }
-
-  std::string_view name() const { return name_; }
-  std::uint64_t number(int field) const {
-    return parse_integer<std::uint64_t>(fields_[field]).value_or(0);
-  }
-  bool is_running() const {
-    // A process whose first thread has ended reads as a zombie while its other threads go on.
-    const bool ended = (fields_[STATE] == "Z" && number(THREADS) <= 1) || fields_[STATE] == "X";
-    return !fields_[RSS].empty() && !ended;
-  }
-
- private:
-  std::string_view name_;
-  std::array<std::string_view, RSS + 1> fields_;
-};
-
-std::uint64_t ticks_to_ms(std::uint64_t ticks) { return ticks * 1000 / ::sysconf(_SC_CLK_TCK); }
 
 std::optional<std::uint64_t> read_ns(clockid_t clock) {
   timespec time{};
@@ -60,9 +25,14 @@ std::optional<std::uint64_t> read_ns(clockid_t clock) {
   return time.tv_sec * 1'000'000'000ULL + time.tv_nsec;
 }
 
+/// Read once: the wall clock is set now and then, and a start time must come out the same in every
+/// read.
 std::uint64_t boot_time_ms() {
-  const std::uint64_t now_ns = read_ns(CLOCK_REALTIME).value_or(0);
-  return saturating_sub(now_ns, read_ns(CLOCK_BOOTTIME).value_or(0)) / 1'000'000;
+  static const std::uint64_t boot_ms = [] {
+    const std::uint64_t now_ns = read_ns(CLOCK_REALTIME).value_or(0);
+    return saturating_sub(now_ns, read_ns(CLOCK_BOOTTIME).value_or(0)) / 1'000'000;
+  }();
+  return boot_ms;
 }
 
 /// Separated by NULs.
@@ -71,12 +41,6 @@ std::string read_arguments(Pid pid) {
   // A program that sets its own title pads what is left of its arguments with NULs.
   line.erase(line.find_last_not_of('\0') + 1);
   return line;
-}
-
-std::string read_command(Pid pid, std::string_view name) {
-  std::string line = read_arguments(pid);
-  std::ranges::replace(line, '\0', ' ');
-  return to_valid_utf8(line.empty() ? name : line);
 }
 
 /// The clock of the CPU time of all the process's threads. Reading it costs a fraction of what
@@ -102,7 +66,7 @@ struct KnownProcess {
     if (!running) return;
     if (const std::uint64_t ticks = stat.number(StatLine::START); start_ticks != ticks) {
       start_ticks = ticks;
-      record.started_at_ms = boot_time_ms() + ticks_to_ms(ticks);
+      record.started_at_ms = stat.started_at_ms();
     }
     record.ppid = static_cast<Pid>(stat.number(StatLine::PPID));
     record.command = read_command(record.pid, stat.name());
@@ -119,6 +83,41 @@ struct KnownProcess {
 };
 
 }  // namespace
+
+StatLine::StatLine(std::string_view line) {
+  // The name may itself hold blanks and parentheses.
+  const auto open = line.find('(');
+  const auto close = line.rfind(") ");
+  if (close == std::string_view::npos || open > close) return;
+  name_ = line.substr(open + 1, close - open - 1);
+  line.remove_prefix(close + 2);
+  for (int field = STATE; field <= RSS; ++field) {
+    fields_[field] = line.substr(0, line.find(' '));
+    line.remove_prefix(std::min(line.size(), fields_[field].size() + 1));
+  }
+}
+
+std::uint64_t StatLine::number(int field) const {
+  return parse_integer<std::uint64_t>(fields_[field]).value_or(0);
+}
+
+bool StatLine::is_running() const {
+  // A process whose first thread has ended reads as a zombie while its other threads go on.
+  const bool ended = (fields_[STATE] == "Z" && number(THREADS) <= 1) || fields_[STATE] == "X";
+  return !fields_[RSS].empty() && !ended;
+}
+
+std::uint64_t StatLine::started_at_ms() const {
+  return boot_time_ms() + ticks_to_ms(number(START));
+}
+
+std::uint64_t ticks_to_ms(std::uint64_t ticks) { return ticks * 1000 / ::sysconf(_SC_CLK_TCK); }
+
+std::string read_command(Pid pid, std::string_view name) {
+  std::string line = read_arguments(pid);
+  std::ranges::replace(line, '\0', ' ');
+  return to_valid_utf8(line.empty() ? name : line);
+}
 
 struct ProcessReader::State {
   std::unordered_map<Pid, KnownProcess> known;

@@ -54,6 +54,20 @@ std::vector<ProcessRecord> running_processes(std::vector<char>& buffer) {
   return records;
 }
 
+/// Whether the process behind the handle is the one that was seen. While the handle is open, its
+/// pid cannot pass to another process, so the pid also names it.
+bool is_the_one(HANDLE process, const ProcessIdentity& seen,
+                const std::function<bool(std::string_view command)>& is_expected) {
+  FILETIME created{}, ended{}, kernel{}, user{};
+  DWORD code = 0;
+  if (!::GetProcessTimes(process, &created, &ended, &kernel, &user) ||
+      !::GetExitCodeProcess(process, &code) || code != STILL_ACTIVE) {
+    return false;
+  }
+  return unix_ns(ticks_of(created)) / 1'000'000 == seen.started_at_ms &&
+         is_expected(process_command(seen.pid));
+}
+
 }  // namespace
 
 struct ProcessReader::State {
@@ -83,19 +97,20 @@ std::vector<ProcessRecord> ProcessReader::read() {
 Pid own_pid() { return ::GetCurrentProcessId(); }
 
 // Windows cannot ask a single console program to end, so both endings force it.
-Result<bool> end_process_if(Pid pid, Ending /*ending*/,
+Result<bool> end_process_if(const ProcessIdentity& process, Ending /*ending*/,
                             const std::function<bool(std::string_view command)>& is_expected) {
-  // While this handle is open, the pid cannot pass to another process.
-  const Handle process = own(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  constexpr DWORD looking = PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE;
+  const Handle ending = own(::OpenProcess(looking | PROCESS_TERMINATE, FALSE, process.pid));
   const DWORD refusal = ::GetLastError();
-  const std::vector<ProcessRecord> records = ProcessReader().read();
-  const auto record = std::ranges::find(records, pid, &ProcessRecord::pid);
-  if (record == records.end() || !is_expected(record->command)) return false;
-  if (!process) return system_error(refusal);
-  if (!::TerminateProcess(raw(process), 1)) return system_error();
+  // One that may not be ended may still be looked at, to say whether it was the one.
+  const Handle looked = ending ? Handle() : own(::OpenProcess(looking, FALSE, process.pid));
+  const Handle& held = ending ? ending : looked;
+  if (!held || !is_the_one(raw(held), process, is_expected)) return false;
+  if (!ending) return system_error(refusal);
+  if (!::TerminateProcess(raw(ending), 1)) return system_error();
   // Ending takes a moment, and the refresh that follows should no longer find the process.
   constexpr DWORD patience_ms = 500;
-  ::WaitForSingleObject(raw(process), patience_ms);
+  ::WaitForSingleObject(raw(ending), patience_ms);
   return true;
 }
 

@@ -77,7 +77,11 @@ TEST(Child, ADaemonLeftBehindIsNotWaitedFor) {
   const ChildResult result =
       run({.program = ORVEX_STAND_IN, .arguments = {"spawn", "exit=0"}, .timeout = 60s});
   EXPECT_TRUE(result.success);
-  EXPECT_TRUE(*end_process_if(std::stoul(result.out), Ending::Force,
+  const Pid pid = std::stoul(result.out);
+  const auto records = ProcessReader().read();
+  const auto daemon = std::ranges::find(records, pid, &ProcessRecord::pid);
+  ASSERT_NE(daemon, records.end());
+  EXPECT_TRUE(*end_process_if({pid, daemon->started_at_ms}, Ending::Force,
                               [](auto command) { return command == "copy"; }));
 }
 

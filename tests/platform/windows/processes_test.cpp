@@ -47,9 +47,13 @@ TEST(Processes, AProcessIsReadAndEndedOnlyWhenItIsTheOneExpected) {
   EXPECT_EQ(process_env_var(found.pid, "MARKER"), "ü=1");
   EXPECT_EQ(process_env_var(found.pid, "Mark"), std::nullopt);
 
-  EXPECT_FALSE(*end_process_if(found.pid, Ending::Force, [](auto) { return false; }));
+  const ProcessIdentity identity{found.pid, found.started_at_ms};
+  EXPECT_FALSE(*end_process_if(identity, Ending::Force, [](auto) { return false; }));
+  EXPECT_FALSE(*end_process_if({found.pid, found.started_at_ms + 1}, Ending::Force, [&](auto seen) {
+    return seen == text;
+  })) << "a process that started at another time";
   EXPECT_TRUE(test::find_process(found.pid));
-  EXPECT_TRUE(*end_process_if(found.pid, Ending::Ask, [&](auto seen) { return seen == text; }));
+  EXPECT_TRUE(*end_process_if(identity, Ending::Ask, [&](auto seen) { return seen == text; }));
   EXPECT_THAT(*running.get(), testing::FieldsAre(false, "exit code: 1", testing::_, ""));
   EXPECT_TRUE(test::eventually([&] { return !test::find_process(found.pid); }));
 }
