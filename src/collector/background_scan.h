@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,11 @@ class BackgroundScan {
       if (report) latest_ = std::move(*report);
     }
     return latest_;
+  }
+
+  /// Waits at most `patience` for a scan that runs to report.
+  void wait(std::chrono::milliseconds patience) const {
+    if (in_flight_) reports_.wait_until(std::chrono::steady_clock::now() + patience);
   }
 
   /// Starts `job`, which must own all it uses, unless a scan is running or, while the finds are

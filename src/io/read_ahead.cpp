@@ -10,6 +10,34 @@ constexpr std::size_t BLOCK_BYTES = 1 << 20;
 constexpr std::uint64_t WORTHWHILE_BYTES = 8 * BLOCK_BYTES;
 constexpr unsigned MAX_SLOTS = 5;
 
+/// Where the string that begins after `from` ends, or npos. Only an odd run of backslashes
+/// escapes a quote.
+std::size_t string_end(std::string_view line, std::size_t from) {
+  for (std::size_t at = line.find('"', from); at != std::string_view::npos;
+       at = line.find('"', at + 1)) {
+    std::size_t backslashes = 0;
+    while (at - backslashes > from && line[at - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
+/// Whether a line closes each string and bracket that it opens. In an array that parses, the line
+/// feed after such a line lies between two items: two broken lines could otherwise make one item.
+bool closes_what_it_opens(std::string_view line) {
+  int depth = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char next = line[at];
+    if (next == '"') {
+      at = string_end(line, at + 1);
+      if (at == std::string_view::npos) return false;
+    }
+    if (next == '{' || next == '[') ++depth;
+    if (next == '}' || next == ']') --depth;
+  }
+  return depth == 0;
+}
+
 std::size_t slot_count(const platform::File& file, std::uint64_t offset) {
   if (offset + WORTHWHILE_BYTES > file.info().size) return 0;
   const unsigned cores = std::thread::hardware_concurrency();
@@ -51,8 +79,11 @@ bool ReadAhead::Slot::parse_block(const platform::File& file, std::uint64_t offs
   if (first == last) return false;
 
   std::size_t line_count = 0;
-  for (std::size_t at = first; at != last; at = block.find('\n', at + 1)) {
+  for (std::size_t at = first; at != last;) {
+    const std::size_t end = block.find('\n', at + 1);
+    if (!closes_what_it_opens(block.substr(at + 1, end - at - 1))) return false;
     buffer[at] = line_count++ == 0 ? '[' : ',';
+    at = end;
   }
   buffer[last] = ']';
   // Texts of one size let the parser keep its buffers, so the rest is blanked and not cut off.
@@ -60,7 +91,7 @@ bool ReadAhead::Slot::parse_block(const platform::File& file, std::uint64_t offs
   buffer.replace(last + 1, block.size() - last - 1, block.size() - last - 1, ' ');
   batch = {offset + first + 1, offset + last + 1, parser.parse_padded(block)};
 
-  // Broken lines can still form an array, but one with another number of items.
+  // A line of two values makes one item too many.
   std::size_t item_count = 0;
   for (auto items = batch.lines.items(); !items.empty(); ++items) ++item_count;
   return item_count == line_count;

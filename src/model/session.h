@@ -85,6 +85,20 @@ struct ChatMessage {
   bool operator==(const ChatMessage&) const = default;
 };
 
+/// Drops all but the newest `keep` items.
+template <class T>
+void keep_newest(std::vector<T>& items, std::size_t keep) {
+  if (items.size() > keep)
+    items.erase(items.begin(), items.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
+/// Appends to a per-turn history. Until `keep_newest` trims it to `MAX_HISTORY`, it may hold up to
+/// twice as many, so that the oldest are dropped in chunks and not at every turn.
+inline void push_history(std::vector<std::uint64_t>& history, std::uint64_t value) {
+  if (history.size() >= 2 * MAX_HISTORY) keep_newest(history, MAX_HISTORY - 1);
+  history.push_back(value);
+}
+
 /// Appends a text unless it is empty, keeping the newest `MAX_CHAT_MESSAGES`.
 void push_chat_message(std::vector<ChatMessage>& messages, ChatRole role, std::string text);
 

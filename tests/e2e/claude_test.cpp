@@ -34,15 +34,16 @@ class Claude : public testing::Test {
   }
 
   Machine machine;
-  ClaudeSession session{.cwd = machine.home.make_folder("shop")};
+  ClaudeSession session{.cwd = machine.home.make_folder("shop"), .started_at_ms = just_now_ms()};
   std::vector<StandIn> family;
 };
 
 TEST_F(Claude, ALiveSessionIsListedWithItsChildAndPortUntilItEnds) {
   const Path server = machine.stand_in("server");
-  start(
-      {"--", server, "listen", "--key=sk-ant-api03-0123456789abcdefghijklmnopqrstuvwxyz0123456789"},
-      prompt_record("serve it") + assistant_record({tool_block("Bash", "command", "npm start")}));
+  const int now = seconds_since_noon();
+  start({"--", server, "listen", "--key=sk-ant-api03-0123456789abcdefghijklmnopqrstuvwxyz0123456789"},
+        prompt_record("serve it", now) +
+            assistant_record({tool_block("Bash", "command", "npm start"), now}));
 
   const json::Value found = only_session();
   EXPECT_EQ(found["pid"].u64(), session.pid);
@@ -147,7 +148,7 @@ TEST_F(Claude, AnOrdinaryUserWithFewDescriptorsSeesItAmongOthersProcesses) {
   if (::geteuid() != 0) GTEST_SKIP() << "every other test runs as an ordinary user already";
   machine.allow("cp");
   machine.allow("setpriv");
-  start({"--", machine.stand_in("server"), "listen"}, prompt_record("hi"));
+  start({"--", machine.stand_in("server"), "listen"}, prompt_record("hi", seconds_since_noon()));
   const auto result = machine.run(
       {"sh", "-c", R"(cp "$0" orvex; ulimit -n 12; setpriv --reuid=65534 ./orvex --once)",
        ORVEX_PROGRAM});

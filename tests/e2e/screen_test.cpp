@@ -46,7 +46,7 @@ class Screen : public testing::Test {
 
   std::vector<StandIn> start_claude(const std::vector<std::string>& arguments = {}) {
     auto family = machine.start("claude", arguments, "/");
-    ClaudeSession{.pid = family[0].pid}.write(machine.home);
+    ClaudeSession{.pid = family[0].pid, .started_at_ms = just_now_ms()}.write(machine.home);
     return family;
   }
 
@@ -189,7 +189,8 @@ TEST_F(Screen, AServerLeftRunningByAnEndedShellIsNoOrphanWhileItsAgentLives) {
 
 TEST_F(Screen, ChildrenThatNeverReturnHoldNothingUpAndEndWithIt) {
   const Pid agent = machine.start("claude", {}, "/")[0].pid;
-  ClaudeSession{.pid = agent, .cwd = machine.home.path()}.write(machine.home, prompt_record("hi"));
+  ClaudeSession{.pid = agent, .cwd = machine.home.path(), .started_at_ms = just_now_ms()}.write(
+      machine.home, prompt_record("hi"));
   for (const char* name : {"git", "claude"}) {
     machine.script(name, R"(sleep 500 & printf '%s\n' $$ $! >>"$HOME/hung"; wait)");
   }
@@ -292,7 +293,9 @@ TEST_F(Screen, JumpsToTheAgentsPane) {
   tmux.run({"split-window", "-d", "-t", "main:3", "/bin/sh", "-c",
             machine.stand_in("claude") + " >agent; true"});
   ASSERT_TRUE(eventually([&] { return !machine.home.read("agent").empty(); }));
-  ClaudeSession{.pid = static_cast<Pid>(std::stoi(machine.home.read("agent")))}.write(machine.home);
+  ClaudeSession{.pid = static_cast<Pid>(std::stoi(machine.home.read("agent"))),
+                .started_at_ms = just_now_ms()}
+      .write(machine.home);
 
   launch("--exit-on-jump");
   machine.script("tmux",

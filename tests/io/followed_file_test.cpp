@@ -71,14 +71,21 @@ TEST_F(FollowedFileTest, ABadLineCostsOnlyItself) {
 }
 
 TEST_F(FollowedFileTest, ALargeFileIsReadInOrderWhateverItsBlocksHold) {
-  const std::vector<std::string> bad_lines = {"\n", "{oops\n", "[9]\n", "{\"n\":9},{\"n\":9}\n",
-                                              "{\"n\":9,\"a\":[1\n2]}\n"};
+  // The last two are pairs of broken lines that make one object, beside a line of two.
+  const std::vector<std::string> bad_lines = {"\n",
+                                              "{oops\n",
+                                              "[9]\n",
+                                              "{\"n\":9},{\"n\":9}\n",
+                                              "{\"n\":9,\"a\":[1\n2]}\n",
+                                              "{\"n\":9,\"a\":[1\n2]},{\"n\":9}\n",
+                                              "{\"n\":9,\"t\":\"a\\\\\n\\\"\"},{\"n\":9}\n"};
   std::string text;
   std::vector<std::uint64_t> expected;
   for (int n = 1; n <= 6000; ++n) {
     text += line(n, n == 5500 ? 3'000'000 : 2000 + n % 700);
     expected.push_back(n);
-    if (n % 1000 == 0 && n < 6000) text += bad_lines[n / 1000 - 1];
+    const std::size_t at = n / 800;
+    if (n % 800 == 0 && at <= bad_lines.size()) text += bad_lines[at - 1];
   }
   expected.push_back(0);
   folder.write("log", text);

@@ -4,6 +4,8 @@
 
 #include "collector/claude/config_dirs.h"
 #include "io/json_writer.h"
+#include "platform/environment.h"
+#include "support/processes.h"
 
 namespace orvex::test {
 namespace {
@@ -21,9 +23,15 @@ std::string json_string(std::string_view text) {
 }
 
 std::string timestamp(int second) {
-  return fmt::format(R"("timestamp":"2026-03-05T12:{:02}:{:02}.000Z")", second / 60 % 60,
-                     second % 60);
+  const CivilTime time =
+      utc_time({.unix_ms = NOON.unix_ms + static_cast<std::uint64_t>(second) * 1000});
+  return fmt::format(R"("timestamp":"{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.000Z")", time.year,
+                     time.month, time.day, time.hour, time.minute, time.second);
 }
+
+std::uint64_t just_now_ms() { return platform::read_clock().unix_ms; }
+
+int seconds_since_noon() { return static_cast<int>((just_now_ms() - NOON.unix_ms) / 1000) + 1; }
 
 std::string ClaudeSession::project_folder() const {
   return config_dir + "/projects/" + claude_project_slug(cwd);

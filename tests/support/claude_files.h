@@ -13,6 +13,10 @@ namespace orvex::test {
 std::string json_string(std::string_view text);
 /// The member that dates a record.
 std::string timestamp(int second);
+/// The time for the session file of a real process that has just started.
+std::uint64_t just_now_ms();
+/// The second after `NOON` that follows the present one, to date what a real process writes.
+int seconds_since_noon();
 
 struct ClaudeSession {
   Pid pid = 0;

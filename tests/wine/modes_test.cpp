@@ -43,7 +43,8 @@ TEST(WindowsProgram, TheDemoPrintsWhatItDoesOnLinux) {
 TEST(WindowsProgram, ASessionInAFolderWithANonAsciiNameIsListed) {
   WindowsMachine windows;
   const ClaudeSession session{.pid = windows.start("Büro 项目/claude.exe"),
-                              .cwd = windows.windows_path("Büro 项目")};
+                              .cwd = windows.windows_path("Büro 项目"),
+                              .started_at_ms = just_now_ms()};
   const TempFolder files;
   session.write(files, prompt_record("grüß dich") + assistant_record({text_block("Hallo")}));
   windows.copy_to_profile(files);

@@ -55,8 +55,10 @@ TEST_F(WindowsScreen, ABreakGivesTheTerminalBack) {
 
 TEST_F(WindowsScreen, AGitThatNeverReturnsEndsWithIt) {
   const TempFolder files;
-  ClaudeSession{.pid = windows.start("shop/claude.exe"), .cwd = windows.windows_path("shop")}.write(
-      files);
+  ClaudeSession{.pid = windows.start("shop/claude.exe"),
+                .cwd = windows.windows_path("shop"),
+                .started_at_ms = just_now_ms()}
+      .write(files);
   windows.copy_to_profile(files);
   std::filesystem::copy_file(windows.host_path("shop/claude.exe"),
                              windows.host_path("shop/git.exe"));
@@ -76,7 +78,8 @@ TEST_F(WindowsScreen, AGitThatNeverReturnsEndsWithIt) {
 TEST_F(WindowsScreen, TheSelectedSessionIsKilledAndNoOtherProcess) {
   const Pid bystander = windows.start("other/editor.exe");
   const ClaudeSession session{.pid = windows.start("shop/claude.exe"),
-                              .cwd = windows.windows_path("shop")};
+                              .cwd = windows.windows_path("shop"),
+                              .started_at_ms = just_now_ms()};
   const TempFolder files;
   session.write(files, prompt_record("count sheep") + assistant_record({text_block("One")}));
   windows.copy_to_profile(files);

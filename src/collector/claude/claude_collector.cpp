@@ -125,8 +125,21 @@ void add_memory(AgentSession& session, const Path& project_folder) {
   }
 }
 
-bool has_session_file_of(const ClaudeConfigDir& dir, Pid pid) {
-  return std::ranges::count(read_session_files(dir.sessions_dir), pid, &SessionFile::pid) > 0;
+std::uint64_t started_ms_of(Pid pid, const ProcessSnapshot& snapshot) {
+  const ProcessInfo* process = snapshot.find(pid);
+  return process ? process->started_at_ms : 0;
+}
+
+/// The configuration folder around a process's working folder that holds its session file.
+std::optional<ClaudeConfigDir> own_dir_around(Pid pid, std::uint64_t started_ms) {
+  const auto working_folder = platform::process_working_folder(pid);
+  if (!working_folder) return std::nullopt;
+  for (const ClaudeConfigDir& dir : config_dirs_around(*working_folder)) {
+    for (const SessionFile& file : read_session_files(dir.sessions_dir)) {
+      if (file.pid == pid && file.may_be_of(started_ms)) return dir;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -139,20 +152,19 @@ ClaudeCollector::ClaudeCollector(std::vector<Path> extra_dirs, const platform::U
 
 std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapshot) {
   const std::vector<Pid> pids = session_pids(snapshot);
-  resolve_dirs(pids, snapshot.full_tick);
+  if (snapshot.full_tick || resolved_dirs_.empty()) {
+    resolved_dirs_ = discover_claude_config_dirs(extra_dirs_, profile_);
+  }
+  std::vector<LiveFile> live = live_files(pids, snapshot);
+  if (add_dirs_around(pids, live, snapshot)) live = live_files(pids, snapshot);
 
-  std::vector<std::pair<SessionFile, const ClaudeConfigDir*>> live;
   ClaudeTickContext context;
   const auto real_cache_dir = platform::real_folder(cache_dir_);
-  for (const ClaudeConfigDir& dir : resolved_dirs_) {
-    for (SessionFile& file : read_session_files(dir.sessions_dir)) {
-      if (!std::ranges::binary_search(pids, file.pid)) continue;
-      // Another instance of this program asks for titles too, and there as we do.
-      if (file.cwd == cache_dir_ || file.cwd == real_cache_dir) continue;
-      context.claim(file);
-      live.emplace_back(std::move(file), &dir);
-    }
-  }
+  // Another instance of this program asks for titles too, and there as we do.
+  std::erase_if(live, [&](const LiveFile& each) {
+    return each.first.cwd == cache_dir_ || each.first.cwd == real_cache_dir;
+  });
+  for (const auto& [file, dir] : live) context.claim(file);
 
   std::vector<AgentSession> sessions;
   // Several processes may have one session open, and several folders may name one process.
@@ -166,6 +178,8 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
     sessions.push_back(build_session(file, *dir, choice, transcripts_[key], snapshot));
   }
   settings_.end_tick();
+  session_files_.end_tick();
+  dirs_around_.end_tick();
   return sessions;
 }
 
@@ -173,25 +187,38 @@ std::vector<Path> ClaudeCollector::config_dirs() const {
   return sessions_parent_dirs(resolved_dirs_);
 }
 
-void ClaudeCollector::resolve_dirs(const std::vector<Pid>& pids, bool full_tick) {
-  if (full_tick || resolved_dirs_.empty()) {
-    resolved_dirs_ = discover_claude_config_dirs(extra_dirs_, profile_);
+std::vector<ClaudeCollector::LiveFile> ClaudeCollector::live_files(
+    const std::vector<Pid>& pids, const ProcessSnapshot& snapshot) {
+  std::vector<LiveFile> live;
+  for (const ClaudeConfigDir& dir : resolved_dirs_) {
+    for (SessionFile& file : session_files_.read(dir.sessions_dir)) {
+      if (!std::ranges::binary_search(pids, file.pid)) continue;
+      if (!file.may_be_of(started_ms_of(file.pid, snapshot))) continue;
+      live.emplace_back(std::move(file), &dir);
+    }
   }
+  return live;
+}
+
+/// A working folder is looked at only as a last resort, and off this thread: it may lie on a
+/// dead mount.
+bool ClaudeCollector::add_dirs_around(const std::vector<Pid>& pids,
+                                      const std::vector<LiveFile>& live,
+                                      const ProcessSnapshot& snapshot) {
+  bool added = false;
   for (const Pid pid : pids) {
-    // A working folder is looked at only as a last resort: it may lie on a dead mount.
-    const auto is_announced = [&](const ClaudeConfigDir& dir) {
-      return platform::file_info(
-                 platform::join_path(dir.sessions_dir, std::to_string(pid) + ".json"))
-          .has_value();
-    };
-    if (std::ranges::any_of(resolved_dirs_, is_announced)) continue;
-    const auto working_folder = platform::process_working_folder(pid);
-    if (!working_folder) continue;
-    const std::vector<ClaudeConfigDir> around = config_dirs_around(*working_folder);
-    const auto own = std::ranges::find_if(
-        around, [&](const auto& dir) { return has_session_file_of(dir, pid); });
-    if (own != around.end()) add_config_dir(resolved_dirs_, *own);
+    if (std::ranges::count(live, pid, [](const LiveFile& each) { return each.first.pid; }) > 0) {
+      continue;
+    }
+    const std::uint64_t started_ms = started_ms_of(pid, snapshot);
+    const auto& own = dirs_around_.get({pid, started_ms}, snapshot.full_tick,
+                                       [=] { return own_dir_around(pid, started_ms); });
+    if (!own) continue;
+    const std::size_t before = resolved_dirs_.size();
+    add_config_dir(resolved_dirs_, *own);
+    added = added || resolved_dirs_.size() != before;
   }
+  return added;
 }
 
 AgentSession ClaudeCollector::build_session(const SessionFile& file, const ClaudeConfigDir& dir,

@@ -12,6 +12,7 @@
 #include "collector/claude/transcript.h"
 #include "collector/claude/transcript_choice.h"
 #include "collector/collector.h"
+#include "collector/detached_reads.h"
 #include "io/followed_file.h"
 #include "platform/environment.h"
 
@@ -31,7 +32,13 @@ class ClaudeCollector : public Collector {
     SubagentReader subagents;
   };
 
-  void resolve_dirs(const std::vector<Pid>& pids, bool full_tick);
+  using LiveFile = std::pair<SessionFile, const ClaudeConfigDir*>;
+
+  /// The session files of the processes that run now.
+  std::vector<LiveFile> live_files(const std::vector<Pid>& pids, const ProcessSnapshot& snapshot);
+  /// True when a folder was added for a process that none of the known ones announces.
+  bool add_dirs_around(const std::vector<Pid>& pids, const std::vector<LiveFile>& live,
+                       const ProcessSnapshot& snapshot);
   AgentSession build_session(const SessionFile& file, const ClaudeConfigDir& dir,
                              const TranscriptChoice& choice, FollowedSession& followed,
                              const ProcessSnapshot& snapshot);
@@ -40,6 +47,9 @@ class ClaudeCollector : public Collector {
   std::optional<Path> profile_;
   Path cache_dir_;
   SettingsReader settings_;
+  SessionFileReader session_files_;
+  /// By pid and start time.
+  DetachedReads<std::pair<Pid, std::uint64_t>, std::optional<ClaudeConfigDir>> dirs_around_;
   std::vector<ClaudeConfigDir> resolved_dirs_;
   /// By projects folder and session id; only those of the last tick are kept.
   std::map<std::pair<Path, std::string>, FollowedSession> transcripts_;

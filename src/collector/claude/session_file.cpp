@@ -2,11 +2,26 @@
 
 #include <utility>
 
+#include "base/numbers.h"
 #include "base/utf8.h"
 #include "platform/files.h"
 #include "platform/path.h"
 
 namespace orvex {
+namespace {
+
+/// Claude Code takes a clock reading soon after its start, and the system may round its own.
+constexpr std::uint64_t START_TOLERANCE_MS = 10'000;
+
+bool is_named_after(const SessionFile& file, std::string_view name) {
+  return platform::stem_if_extension(name, "json") == std::to_string(file.pid);
+}
+
+}  // namespace
+
+bool SessionFile::may_be_of(std::uint64_t process_started_ms) const {
+  return saturating_add(started_at_ms, START_TOLERANCE_MS) >= process_started_ms;
+}
 
 std::optional<SessionFile> parse_session_file(json::Value document) {
   constexpr std::size_t max_id_bytes = 256;
@@ -34,11 +49,34 @@ std::vector<SessionFile> read_session_files(const Path& sessions_dir) {
   std::vector<SessionFile> files;
   for (const auto& entry : platform::list_folder(sessions_dir)) {
     if (!platform::stem_if_extension(entry.name, "json")) continue;
-    if (auto file = read_session_file(platform::join_path(sessions_dir, entry.name))) {
-      files.push_back(std::move(*file));
-    }
+    auto file = read_session_file(platform::join_path(sessions_dir, entry.name));
+    if (file && is_named_after(*file, entry.name)) files.push_back(std::move(*file));
   }
   return files;
+}
+
+std::vector<SessionFile> SessionFileReader::read(const Path& sessions_dir) {
+  std::vector<SessionFile> files;
+  for (const auto& entry : platform::list_folder(sessions_dir)) {
+    if (!platform::stem_if_extension(entry.name, "json")) continue;
+    const Path path = platform::join_path(sessions_dir, entry.name);
+    const auto info = platform::file_info(path);
+    if (!info) continue;
+    Entry& known = entries_[path];
+    if (known.info != *info) {
+      known.info = *info;
+      known.file = read_session_file(path);
+      if (known.file && !is_named_after(*known.file, entry.name)) known.file.reset();
+    }
+    known.met = true;
+    if (known.file) files.push_back(*known.file);
+  }
+  return files;
+}
+
+void SessionFileReader::end_tick() {
+  std::erase_if(entries_, [](const auto& entry) { return !entry.second.met; });
+  for (auto& [path, entry] : entries_) entry.met = false;
 }
 
 }  // namespace orvex

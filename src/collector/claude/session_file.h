@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/types.h"
 #include "io/json.h"
+#include "platform/files.h"
 
 namespace orvex {
 
@@ -21,13 +23,35 @@ struct SessionFile {
 
   /// "shell" is idle too, with a shell left running in the background.
   bool is_idle() const { return status == "idle" || status == "shell"; }
+  /// Whether a process that started then can have written the file. The file of one that ended
+  /// may name a pid that a newer process has taken.
+  bool may_be_of(std::uint64_t process_started_ms) const;
 };
 
 /// Nothing unless each of the four required fields is there, once and of its type.
 std::optional<SessionFile> parse_session_file(json::Value document);
 std::optional<SessionFile> read_session_file(const Path& path);
 
-/// Every readable session file of a "sessions" folder.
+/// Every readable session file of a "sessions" folder. A file must be named after its pid.
 std::vector<SessionFile> read_session_files(const Path& sessions_dir);
+
+/// Reads the session files of "sessions" folders, each again only once it has changed: the
+/// files of ended processes stay, and some are large.
+class SessionFileReader {
+ public:
+  /// As `read_session_files`.
+  std::vector<SessionFile> read(const Path& sessions_dir);
+  /// Forgets the files that were not met since the last call.
+  void end_tick();
+
+ private:
+  struct Entry {
+    platform::FileInfo info;
+    std::optional<SessionFile> file;
+    bool met = false;
+  };
+
+  std::map<Path, Entry> entries_;
+};
 
 }  // namespace orvex

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/background.h"
 #include "base/hygiene.h"
 #include "base/text.h"
 #include "io/json.h"
@@ -50,26 +49,9 @@ ClaudeSettings read_claude_settings(const Path& cwd, const Path& config_dir,
 
 const ClaudeSettings& SettingsReader::read(const Path& cwd, const Path& config_dir,
                                            bool full_tick) {
-  const auto [place, is_new] = entries_.try_emplace({cwd, config_dir});
-  Entry& entry = place->second;
-  if (std::exchange(entry.asked, true)) return entry.settings;
-  if ((is_new || full_tick) && !std::exchange(entry.reading, true)) {
-    const auto job = [=, profile = profile_] {
-      return read_claude_settings(cwd, config_dir, profile);
-    };
-    run_in_background(entry.reports, job, entry.settings);
-    entry.reports.wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
-  }
-  for (ClaudeSettings& report : entry.reports.drain()) {
-    entry.settings = std::move(report);
-    entry.reading = false;
-  }
-  return entry.settings;
-}
-
-void SettingsReader::end_tick() {
-  std::erase_if(entries_, [](const auto& entry) { return !entry.second.asked; });
-  for (auto& [folders, entry] : entries_) entry.asked = false;
+  return reads_.get({cwd, config_dir}, full_tick, [=, profile = profile_] {
+    return read_claude_settings(cwd, config_dir, profile);
+  });
 }
 
 }  // namespace orvex

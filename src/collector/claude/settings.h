@@ -1,12 +1,11 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "base/channel.h"
 #include "base/types.h"
+#include "collector/detached_reads.h"
 
 namespace orvex {
 
@@ -31,18 +30,11 @@ class SettingsReader {
   /// The last that were read. They are read when first asked for, and anew on a full tick.
   const ClaudeSettings& read(const Path& cwd, const Path& config_dir, bool full_tick);
   /// Forgets those that were not asked for since the last call.
-  void end_tick();
+  void end_tick() { reads_.end_tick(); }
 
  private:
-  struct Entry {
-    ClaudeSettings settings;
-    Channel<ClaudeSettings> reports;
-    bool reading = false;
-    bool asked = false;
-  };
-
   std::optional<Path> profile_;
-  std::map<std::pair<Path, Path>, Entry> entries_;
+  DetachedReads<std::pair<Path, Path>, ClaudeSettings> reads_;
 };
 
 }  // namespace orvex

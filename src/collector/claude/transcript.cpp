@@ -65,7 +65,9 @@ void TranscriptFold::apply(json::Value record) {
 
 void TranscriptFold::end_pass() {
   chat_.flush_into(state_.chat_messages);
-  drop_old_file_accesses();
+  keep_newest(state_.file_audit, MAX_FILE_ACCESSES);
+  keep_newest(state_.token_history, MAX_HISTORY);
+  keep_newest(state_.context_history, MAX_HISTORY);
 }
 
 void TranscriptFold::apply_user(json::Value record) {
@@ -143,11 +145,14 @@ void TranscriptFold::close_tool_calls(std::uint64_t time_ms) {
 
 /// A later record of the same response overwrites that response's entries.
 void TranscriptFold::record_usage() {
+  const bool begins = ledger_.totals().responses_with_usage != state_.usage.responses_with_usage;
   const UsageTotals& usage = state_.usage = ledger_.totals();
-  if (usage.responses_with_usage == 0 || usage.responses_with_usage > MAX_HISTORY) return;
-  state_.token_history.resize(usage.responses_with_usage);
+  if (usage.responses_with_usage == 0) return;
+  if (begins) {
+    push_history(state_.token_history, 0);
+    push_history(state_.context_history, 0);
+  }
   state_.token_history.back() = usage.last.total();
-  state_.context_history.resize(usage.responses_with_usage);
   state_.context_history.back() = usage.last.context();
 }
 
@@ -166,12 +171,9 @@ void TranscriptFold::add_tool_call(json::Value block) {
   if (file_tool == FILE_TOOLS.end() || !path) return;
   state_.file_audit.push_back({clean_tool_path(*path), state_.turn_count,
                                static_cast<FileAccessKind>(file_tool - FILE_TOOLS.begin())});
-  if (state_.file_audit.size() >= 2 * MAX_FILE_ACCESSES) drop_old_file_accesses();
-}
-
-void TranscriptFold::drop_old_file_accesses() {
-  std::vector<FileAccess>& audit = state_.file_audit;
-  if (audit.size() > MAX_FILE_ACCESSES) audit.erase(audit.begin(), audit.end() - MAX_FILE_ACCESSES);
+  if (state_.file_audit.size() >= 2 * MAX_FILE_ACCESSES) {
+    keep_newest(state_.file_audit, MAX_FILE_ACCESSES);
+  }
 }
 
 }  // namespace orvex

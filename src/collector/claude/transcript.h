@@ -57,7 +57,6 @@ class TranscriptFold {
   void close_tool_calls(std::uint64_t time_ms);
   void record_usage();
   void add_tool_call(json::Value block);
-  void drop_old_file_accesses();
 
   TranscriptState state_;
   UsageLedger ledger_;

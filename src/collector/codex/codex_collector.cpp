@@ -17,6 +17,7 @@ namespace {
 constexpr std::uint64_t HARVEST_MAX_AGE_SECS = 301;
 /// Only the newest record counts, and that lies in one of the files written last.
 constexpr std::size_t HARVEST_MAX_FILES = 5;
+constexpr std::chrono::seconds FIRST_SEARCH_PATIENCE{1};
 
 std::vector<Rollout*> find_all(RolloutStore& store, const std::vector<Path>& paths) {
   std::vector<Rollout*> rollouts;
@@ -125,6 +126,7 @@ std::vector<AgentSession> CodexCollector::collect(const ProcessSnapshot& snapsho
   }
   rollouts_.end_tick();
   quota_.end_tick(snapshot.now);
+  has_collected_ = true;
   return std::move(tick.sessions);
 }
 
@@ -158,16 +160,32 @@ void CodexCollector::find_rollouts(Tick& tick) {
   }
 }
 
-std::vector<Rollout*> CodexCollector::find_remembered(const std::vector<Terminal>& terminals) {
+std::vector<Rollout*> CodexCollector::find_remembered(const std::vector<Terminal>& terminals,
+                                                      const Now& now) {
+  const auto is_named = [&](const std::string& id) {
+    return std::ranges::count(terminals, id, &Terminal::named_id) > 0;
+  };
   std::erase_if(remembered_, [&](const auto& entry) {
     const auto pair = pairs_.find(entry.first);
-    return (pair == pairs_.end() || pair->second.pid == 0) &&
-           std::ranges::count(terminals, entry.first, &Terminal::named_id) == 0;
+    return (pair == pairs_.end() || pair->second.pid == 0) && !is_named(entry.first);
   });
+  const auto take_finds = [&] {
+    for (const auto& [id, path] : id_search_.latest()) {
+      if (is_named(id)) remembered_.try_emplace(id, path);
+    }
+  };
+  take_finds();
+  std::set<std::string> unknown;
   for (const Terminal& terminal : terminals) {
     const std::string& id = terminal.named_id;
-    if (id.empty() || !terminal.held_id.empty() || remembered_.contains(id)) continue;
-    remembered_[id] = find_rollout_of(sessions_dir_, id).value_or("");
+    if (!id.empty() && terminal.held_id.empty() && !remembered_.contains(id)) unknown.insert(id);
+  }
+  if (!unknown.empty()) {
+    id_search_.start_if_due(
+        now, true, [folder = sessions_dir_, unknown] { return find_rollouts_of(folder, unknown); });
+    // The first refresh may be the only one, of a mode that prints and exits.
+    if (!has_collected_) id_search_.wait(FIRST_SEARCH_PATIENCE);
+    take_finds();
   }
   std::vector<Path> paths;
   paths.reserve(remembered_.size());
@@ -189,7 +207,7 @@ void CodexCollector::add_cli_sessions(Tick& tick) {
     if (const std::string& id = rollout->state().session_id; !id.empty())
       by_id.emplace(id, rollout);
   };
-  std::ranges::for_each(find_remembered(terminals), consider);
+  std::ranges::for_each(find_remembered(terminals, tick.snapshot.now), consider);
   std::ranges::for_each(tick.served, consider);
   for (Rollout* rollout : tick.today) {
     if (is_possible(*rollout, terminals)) consider(rollout);

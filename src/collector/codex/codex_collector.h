@@ -31,7 +31,7 @@ class CodexCollector : public Collector {
   struct Tick;
 
   void find_rollouts(Tick& tick);
-  std::vector<Rollout*> find_remembered(const std::vector<Terminal>& terminals);
+  std::vector<Rollout*> find_remembered(const std::vector<Terminal>& terminals, const Now& now);
   void add_cli_sessions(Tick& tick);
   void add_cli_session(Tick& tick, Rollout& rollout, const Terminal& terminal,
                        const RecordedSession& recorded);
@@ -52,6 +52,9 @@ class CodexCollector : public Collector {
   CodexQuota quota_;
   /// Finds the recent rollouts of earlier days, in a tree that grows with every session.
   BackgroundScan<std::vector<Path>> tree_scan_;
+  /// Finds the rollouts of the sessions named on command lines, in the same tree.
+  BackgroundScan<std::map<std::string, Path>> id_search_;
+  bool has_collected_ = false;
 };
 
 }  // namespace orvex

@@ -61,9 +61,9 @@ void take_usage(RolloutState& state, json::Value total, json::Value last) {
 void apply_token_count(RolloutState& state, json::Value info) {
   const json::Value last = info["last_token_usage"];
   take_usage(state, info["total_token_usage"], last);
-  if (last.is_object() && state.token_history.size() < MAX_HISTORY) {
-    state.token_history.push_back(saturating_add(last["input_tokens"].u64().value_or(0),
-                                                 last["output_tokens"].u64().value_or(0)));
+  if (last.is_object()) {
+    push_history(state.token_history, saturating_add(last["input_tokens"].u64().value_or(0),
+                                                     last["output_tokens"].u64().value_or(0)));
   }
   take_context_window(state, info);
 }
@@ -118,6 +118,7 @@ void RolloutFold::apply(json::Value record) {
 
 void RolloutFold::end_pass() {
   chat_.flush_into(state_.chat_messages);
+  keep_newest(state_.token_history, MAX_HISTORY);
   state_.tool_calls = calls_.tool_calls();
   state_.current_task = calls_.current_task();
   state_.pending_call_since_ms = calls_.earliest_pending_call_ms();

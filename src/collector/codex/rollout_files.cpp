@@ -62,11 +62,13 @@ std::vector<Path> scan_process_rollouts(Pid pid) {
   return without_repeats(std::move(paths));
 }
 
-std::optional<Path> find_rollout_of(const Path& folder, const std::string& session_id) {
-  const std::string ending = '-' + session_id + ".jsonl";
-  std::optional<Path> found;
+std::map<std::string, Path> find_rollouts_of(const Path& folder, const std::set<std::string>& ids) {
+  std::map<std::string, Path> found;
+  for (const std::string& id : ids) found[id];
   for_each_rollout(folder, [&](const Path& path) {
-    if (path.ends_with(ending)) found = path;
+    for (auto& [id, its_path] : found) {
+      if (path.ends_with('-' + id + ".jsonl")) its_path = path;
+    }
   });
   return found;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +27,9 @@ std::vector<Path> held_rollouts(Pid pid);
 /// Those, and the ones in its working folder.
 std::vector<Path> scan_process_rollouts(Pid pid);
 
-/// The rollout of a session at any depth below a folder, by the id that ends its name.
-std::optional<Path> find_rollout_of(const Path& folder, const std::string& session_id);
+/// The rollouts of sessions at any depth below a folder, by the ids that end their names. Each id
+/// is in the result, with an empty path when its rollout was not found.
+std::map<std::string, Path> find_rollouts_of(const Path& folder, const std::set<std::string>& ids);
 
 /// The rollouts younger than `max_age_secs` at any depth below a folder. Links are not followed.
 std::vector<Path> scan_recent_rollouts(const Path& folder, std::uint64_t max_age_secs,

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "collector/claude/context_window.h"
 #include "platform/processes.h"
 #include "support/claude_files.h"
@@ -268,6 +270,49 @@ TEST_F(ClaudeCollectorTest, EveryConfigurationFolderIsReadOnce) {
   const auto around = config_dirs_around(home.path(".claudette/projects/a/b"));
   ASSERT_EQ(around.size(), 1U);
   EXPECT_EQ(around[0].root(), home.path(".claudette"));
+}
+
+TEST_F(ClaudeCollectorTest, AFileLeftByAnEndedProcessBelongsToNoNewerOneOfItsPid) {
+  const std::uint64_t start_ms = session.started_at_ms;
+  processes[0].started_at_ms = start_ms;
+  ClaudeSession{
+      .pid = PID, .id = "live", .started_at_ms = start_ms + 2000, .config_dir = ".claude-work"}
+      .write(home);
+  const auto ids = [&] {
+    std::set<std::string> found;
+    for (const AgentSession& each : collect()) found.insert(each.session_id);
+    return found;
+  };
+  const std::string left = R"({"pid":5000001,"sessionId":"left","cwd":"/work/shop","startedAt":)";
+  struct Case {
+    std::string name;
+    std::uint64_t started_at_ms;
+    bool belongs;
+  };
+  const std::vector<Case> cases = {{"5000001.json", start_ms - 3 * 86'400'000, false},
+                                   {"5000001.json", start_ms - 5000, true},
+                                   {"5000001.json", start_ms + 60'000, true},
+                                   {"5000002.json", start_ms + 60'000, false}};
+  for (std::uint64_t written_ms = NOON.unix_ms;
+       const auto& [name, started_at_ms, belongs] : cases) {
+    home.remove(".claude/sessions");
+    home.write(".claude/sessions/" + name, left + std::to_string(started_at_ms) + "}");
+    home.set_mtime(".claude/sessions/" + name, ++written_ms);
+    const std::set<std::string> expected =
+        belongs ? std::set<std::string>{"left", "live"} : std::set<std::string>{"live"};
+    EXPECT_EQ(ids(), expected) << name << " " << started_at_ms;
+  }
+}
+
+TEST_F(ClaudeCollectorTest, ASessionFileIsReadAgainOnlyOnceItHasChanged) {
+  const auto id_after = [&](const std::string& id, std::uint64_t mtime_ms) {
+    ClaudeSession{.pid = PID, .id = id}.write(home);
+    home.set_mtime(".claude/sessions/5000001.json", mtime_ms);
+    return collect_one().session_id;
+  };
+  EXPECT_EQ(id_after("one", NOON.unix_ms), "one");
+  EXPECT_EQ(id_after("two", NOON.unix_ms), "one") << "same size and time";
+  EXPECT_EQ(id_after("two", NOON.unix_ms + 1), "two");
 }
 
 TEST(SessionFile, NeedsEachFieldOnceAndOfItsType) {

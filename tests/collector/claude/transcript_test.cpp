@@ -199,20 +199,26 @@ TEST(Transcript, FirstPromptReplyAndChatAreCleanLines) {
   EXPECT_EQ(state.chat_messages.at(1).text, "# Heading use [REDACTED] now");
 }
 
-TEST(Transcript, ListsStayBounded) {
+TEST(Transcript, ListsStayBoundedAndTheHistoriesKeepTheNewestTurns) {
   std::string records;
-  for (int i = 0; i < 10'050; ++i) {
+  for (int i = 0; i < 20'050; ++i) {
     const std::string name = std::to_string(i);
-    records += assistant_record({text_block(name) + "," + tool_block("Edit", "file_path", name)});
+    records +=
+        assistant_record({.blocks = text_block(name) + "," + tool_block("Edit", "file_path", name),
+                          .input = static_cast<std::uint64_t>(i)});
   }
   const TranscriptState state = read(records + reply("```") + reply("[Image 1]"));
-  EXPECT_EQ(state.token_history.size(), 10'000U);
-  EXPECT_EQ(state.usage.sums.output, 10'052U * 20);
+  ASSERT_EQ(state.token_history.size(), 10'000U);
+  EXPECT_EQ(state.token_history.front(), 10'052U + 20);
+  EXPECT_EQ(state.token_history.back(), 30U);
+  ASSERT_EQ(state.context_history.size(), 10'000U);
+  EXPECT_EQ(state.context_history.front(), 10'052U);
+  EXPECT_EQ(state.usage.sums.output, 20'052U * 20);
   EXPECT_EQ(state.tool_calls.back().arg, "499");
   ASSERT_EQ(state.file_audit.size(), 1000U);
-  EXPECT_THAT(state.file_audit.front(), FieldsAre("9050", 9051, FileAccessKind::Edit));
+  EXPECT_THAT(state.file_audit.front(), FieldsAre("19050", 19051, FileAccessKind::Edit));
   ASSERT_EQ(state.chat_messages.size(), 12U);
-  EXPECT_EQ(state.chat_messages.front().text, "10038") << "empty previews push nothing out";
+  EXPECT_EQ(state.chat_messages.front().text, "20038") << "empty previews push nothing out";
 }
 
 }  // namespace

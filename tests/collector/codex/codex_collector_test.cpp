@@ -87,6 +87,8 @@ TEST_F(CodexCollectorTest, AnEarlierDaysSessionIsFoundByItsIdOrKeptPastMidnight)
   write("05/rollout-a.jsonl", meta_record({}));
   const std::vector<ProcessInfo> terminals = {{.command = "codex resume old", .pid = PID},
                                               {.command = "codex fork old", .pid = PID + 1}};
+  // The search of the whole tree runs on another thread, and reports a tick later at best.
+  EXPECT_TRUE(eventually([&] { return pids(snapshot_of(terminals)).contains("old"); }));
   for (const Now now : {NOON, Now{.unix_ms = NOON.unix_ms + 86'400'000}}) {
     EXPECT_THAT(pids(snapshot_of(terminals, now)),
                 ElementsAre(Pair("old", PID), Pair("thread-1", PID + 1)));

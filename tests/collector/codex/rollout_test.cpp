@@ -129,6 +129,19 @@ TEST(Rollout, CallsThatNeverEndDoNotPileUp) {
   EXPECT_EQ(state.pending_call_since_ms, NOON.unix_ms + 2000);
 }
 
+TEST(Rollout, TheTokenHistoryKeepsTheNewestTurns) {
+  std::string records;
+  for (int i = 0; i < 20'050; ++i) {
+    records += event_record("token_count", 0,
+                            R"(,"info":{"last_token_usage":{"input_tokens":)" + std::to_string(i) +
+                                R"(,"output_tokens":1}})");
+  }
+  const RolloutState state = parse(records);
+  ASSERT_EQ(state.token_history.size(), MAX_HISTORY);
+  EXPECT_EQ(state.token_history.front(), 10'051U);
+  EXPECT_EQ(state.token_history.back(), 20'050U);
+}
+
 TEST(Rollout, ALineThatCannotBeReadCostsOnlyItself) {
   const std::string bad_bytes = "{\"type\":\"\xFF\"}\n";
   const std::string too_long = message_record("agent_message", std::string(MAX_LINE_BYTES, 'x'));
