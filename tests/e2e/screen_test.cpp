@@ -220,10 +220,11 @@ TEST_F(Screen, NoCredentialFromATranscriptOrACommandLineGetsOut) {
                             "\n-----END PRIVATE KEY----- and " + key("whsec_");
   const auto family =
       machine.start("claude", {"--", machine.stand_in("server"), "--token=" + key("xapp-1-")}, "/");
-  ClaudeSession{.pid = family[0].pid}.write(
+  const int now = seconds_since_noon();
+  ClaudeSession{.pid = family[0].pid, .started_at_ms = just_now_ms()}.write(
       machine.home,
-      prompt_record(prompt) + assistant_record({text_block(reply)}) +
-          assistant_record({tool_block("Bash", "command", "export K=" + key("sk-"))}));
+      prompt_record(prompt, now) + assistant_record({text_block(reply), now}) +
+          assistant_record({tool_block("Bash", "command", "export K=" + key("sk-")), now}));
 
   const std::string json = machine.orvex({"--json"}).out;
   EXPECT_THAT(
