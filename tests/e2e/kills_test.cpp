@@ -21,11 +21,10 @@ class Killing : public testing::Test {
     return {server.port, server.pid, machine.stand_in("server") + " listen"};
   }
 
-  void kill_twice(const AgentSession& session) {
+  void kill_armed(const AgentSession& session) {
     const ScopedEnv path("PATH", machine.env["PATH"]);
     app.sessions = {session};
-    app.release_kill_key();
-    app.kill_selected();
+    app.pending_kill = PendingKill{session.pid, session.session_id};
     app.kill_selected();
   }
 
@@ -41,20 +40,15 @@ class Killing : public testing::Test {
 
 TEST_F(Killing, AnAgentIsForced) {
   const Pid pid = machine.start("claude", {}, "/")[0].pid;
-  kill_twice({.pid = pid});
+  kill_armed({.pid = pid});
   EXPECT_EQ(machine.home.read("killed"), fmt::format("-9 {}\n", pid));
 }
 
-TEST_F(Killing, AGuessAndATurnThatGoesOnAreToldAndTheDaemonIsSpared) {
+TEST_F(Killing, ATurnThatGoesOnIsToldAndTheDaemonIsSpared) {
   const Pid pid = machine.start("codex", {"why does the app-server crash"}, "/")[0].pid;
-  app.sessions = {{.pid = pid, .pid_kind = PidKind::Guess}};
-  app.kill_selected();
-  EXPECT_EQ(app.status->text,
-            fmt::format("Press x again to kill: PID {} (may be another session's terminal)", pid));
-
-  kill_twice({.pid = pid, .pid_kind = PidKind::Daemon, .turn_in_daemon = true});
+  kill_armed({.pid = pid, .pid_kind = PidKind::Daemon, .turn_in_daemon = true});
   EXPECT_FALSE(machine.home.exists("killed"));
-  kill_twice({.pid = pid, .turn_in_daemon = true});
+  kill_armed({.pid = pid, .turn_in_daemon = true});
   EXPECT_TRUE(machine.home.exists("killed"));
   EXPECT_THAT(app.status->text, testing::HasSubstr("turn goes on"));
 }
@@ -70,7 +64,7 @@ TEST_F(Killing, AnOrphanIsAskedAndOnlyWhileItsPortAndCommandAreTheSame) {
 TEST_F(Killing, ARefusalIsReportedInTheSystemsWords) {
   machine.script("kill", "echo 'kill: Operation not permitted' >&2; exit 1");
   const Pid pid = machine.start("claude", {}, "/")[0].pid;
-  kill_twice({.pid = pid});
+  kill_armed({.pid = pid});
   EXPECT_EQ(app.status->text, fmt::format("PID {} was not killed: Operation not permitted", pid));
   const OrphanPort orphan = start_orphan();
   kill_orphans({orphan});
