@@ -96,15 +96,11 @@ struct App {
   void keep_selection_visible();
 
   // Acting on processes (kills.cpp, jump/).
+  /// The key map arms it, and decides when it is confirmed.
   std::optional<PendingKill> pending_kill;
-  std::optional<KillKeyRun> kill_key_run;
 
-  /// The first call arms the kill; a second within two seconds ends the agent.
+  /// Ends the selected session's agent, when it is the armed one, and disarms.
   void kill_selected();
-  /// For a kill key that was no deliberate press: it disarms, and the key may be held.
-  void ignore_kill_key();
-  /// For any other input: it disarms, and the kill key is not held.
-  void release_kill_key();
   void kill_orphan_ports();
   JumpResult jump_to_selected() const;
 

@@ -3,10 +3,10 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/summaries.h"
 #include "base/hygiene.h"
-#include "base/numbers.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "collector/command_line.h"
@@ -14,49 +14,6 @@
 
 namespace orvex {
 namespace {
-
-constexpr std::uint64_t CONFIRM_WITHIN_MS = 2000;
-/// Longer than keyboards usually wait before they repeat a key.
-constexpr std::uint64_t RELEASED_AFTER_MS = 750;
-
-/// Null also when the filter hides the selected session: nothing is killed unseen.
-const AgentSession* killable_session(const App& app) {
-  if (std::ranges::count(app.visible_sessions(), app.selected) == 0) return nullptr;
-  const AgentSession& session = app.sessions[app.selected];
-  const bool has_process =
-      session.status != SessionStatus::Unknown && session.status != SessionStatus::Done;
-  return has_process ? &session : nullptr;
-}
-
-bool confirms(const PendingKill& armed, const AgentSession& session, const Now& now) {
-  return armed.pid == session.pid && armed.pid_started_at_ms == session.pid_started_at_ms &&
-         armed.session_id == session.session_id &&
-         saturating_sub(now.steady_ms, armed.at) < CONFIRM_WITHIN_MS;
-}
-
-std::string kill_label(const App& app, const AgentSession& session) {
-  if (session.pid_kind == PidKind::Guess) {
-    return fmt::format("PID {} (may be another session's terminal)", session.pid);
-  }
-  const auto title = app.summaries.titles.find(session.session_id);
-  return title != app.summaries.titles.end() ? title->second : fmt::format("PID {}", session.pid);
-}
-
-/// Notes a kill key, and says whether its run began on the process that is selected now.
-bool extend_run(App& app) {
-  const AgentSession* session = app.selected_session();
-  const Pid pid = session == nullptr ? 0 : session->pid;
-  std::optional<KillKeyRun>& run = app.kill_key_run;
-  if (!run || saturating_sub(app.now.steady_ms, run->at) >= RELEASED_AFTER_MS) run = {.pid = pid};
-  run->at = app.now.steady_ms;
-  return run->pid == pid;
-}
-
-/// Takes the question off the screen too.
-std::optional<PendingKill> disarm(App& app) {
-  if (app.pending_kill) app.status.reset();
-  return std::exchange(app.pending_kill, std::nullopt);
-}
 
 struct KillOutcome {
   bool needs_refresh = false;
@@ -122,31 +79,11 @@ bool shows_same_command(std::string_view listed, std::string_view recorded) {
 }
 
 void App::kill_selected() {
-  const auto armed = disarm(*this);
-  const AgentSession* session = killable_session(*this);
-  if (!extend_run(*this)) return set_status("Pause before killing another session");
-  if (session == nullptr) return;
-  if (armed && confirms(*armed, *session, now)) {
-    finish_kill(*this, kill_agent(*session));
-    // However long that took, a held key has gone on repeating.
-    kill_key_run = {armed->pid, now.steady_ms};
-  } else {
-    pending_kill =
-        PendingKill{session->pid, session->pid_started_at_ms, session->session_id, now.steady_ms};
-    set_status("Press x again to kill: " + kill_label(*this, *session));
-  }
-}
-
-void App::ignore_kill_key() {
-  disarm(*this);
-  // A burst may be repeats that were held up, however long.
-  if (kill_key_run) kill_key_run->at = now.steady_ms;
-  extend_run(*this);
-}
-
-void App::release_kill_key() {
-  disarm(*this);
-  kill_key_run.reset();
+  const auto armed = std::exchange(pending_kill, std::nullopt);
+  const AgentSession* session = selected_session();
+  if (!armed || session == nullptr || !armed->names(*session)) return;
+  status.reset();
+  finish_kill(*this, kill_agent(*session));
 }
 
 void App::kill_orphan_ports() {

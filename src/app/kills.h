@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/types.h"
+#include "model/session.h"
 
 namespace orvex {
 
@@ -16,14 +17,11 @@ struct PendingKill {
   std::string session_id;
   /// On the steady clock.
   std::uint64_t at = 0;
-};
 
-/// Kill keys in close succession, which a terminal does not tell from one held key.
-struct KillKeyRun {
-  /// The process that was selected as it began, the only one that it may end.
-  Pid pid = 0;
-  /// Of its latest key, on the steady clock.
-  std::uint64_t at = 0;
+  bool names(const AgentSession& session) const {
+    return pid == session.pid && pid_started_at_ms == session.pid_started_at_ms &&
+           session_id == session.session_id;
+  }
 };
 
 /// Whether a command line is that of an agent that a kill may end. A server that many sessions

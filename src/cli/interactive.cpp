@@ -11,8 +11,6 @@ namespace orvex {
 namespace {
 
 constexpr std::uint64_t IDLE_FRAME_MS = 500;
-/// Input closer together than this was pasted, queued or repeated, and not typed.
-constexpr std::uint64_t BURST_GAP_MS = 50;
 
 bool colors_wanted() {
   return platform::env_var("NO_COLOR").value_or("").empty() && platform::env_var("TERM") != "dumb";
@@ -56,6 +54,7 @@ class Loop {
     }
     app_.now = platform::read_clock();
     ui::draw_frame(frame_, app_);
+    kill_keys_.drawn(app_, frame_.area());
     const std::string changes = renderer_.render(frame_);
     return changes.empty() ? Result<>() : console_.write(changes);
   }
@@ -63,27 +62,22 @@ class Loop {
   /// Waits for input and acts on it. The data is refreshed only in a pause, so that rows do not
   /// move under the user's keys.
   Result<> handle_input() {
-    const std::uint64_t previous_input_ms = input_at_ms_;
     Burst burst;
-    const auto wait_ms =
-        decoder_.holds_escape() ? tui::InputDecoder::ESCAPE_WAIT_MS : IDLE_FRAME_MS;
+    const std::uint64_t wait_ms =
+        std::min(decoder_.holds_escape() ? tui::InputDecoder::ESCAPE_WAIT_MS : IDLE_FRAME_MS,
+                 kill_keys_.wait_ms(app_.now).value_or(IDLE_FRAME_MS));
     if (auto read = read_into(burst, wait_ms); !read) return read;
-    // The key may be the first of a paste that is handed over in pieces.
-    if (burst.events.size() == 1 && is_kill_key(burst.events[0])) {
-      if (auto read = read_into(burst, BURST_GAP_MS); !read) return read;
-    }
     if (burst.screen_lost) renderer_.invalidate();
 
-    const bool alone = burst.bytes == 1 && input_at_ms_ - previous_input_ms >= BURST_GAP_MS;
     for (const tui::Event& event : burst.events) {
       if (app_.quit) break;
-      handle_event(app_, event, alone ? Arrival::Alone : Arrival::InBurst, frame_.area(), options_);
+      handle_event(app_, kill_keys_, event, frame_.area(), options_);
     }
-    if (burst.events.empty() && burst.bytes > 0) app_.release_kill_key();
     const bool idle = burst.events.empty() && burst.bytes == 0 && !burst.screen_lost;
-    if (idle && !options_.demo && app_.now.steady_ms - refreshed_at_ms_ >= REFRESH_INTERVAL_MS) {
-      refresh();
-    }
+    // A moved screen, too, is no longer what the user chose from.
+    if (burst.events.empty() && !idle) kill_keys_.other_input(app_);
+    if (!idle || kill_keys_.wake(app_, frame_.area())) return {};
+    if (!options_.demo && app_.now.steady_ms - refreshed_at_ms_ >= REFRESH_INTERVAL_MS) refresh();
     return {};
   }
 
@@ -91,7 +85,6 @@ class Loop {
     const auto input = console_.read(std::chrono::milliseconds(wait_ms));
     if (!input) return input.error();
     app_.now = platform::read_clock();
-    if (!input->bytes.empty()) input_at_ms_ = app_.now.steady_ms;
     const std::vector<tui::Event> events = decoder_.feed(input->bytes, app_.now.steady_ms);
     burst.events.insert(burst.events.end(), events.begin(), events.end());
     burst.bytes += input->bytes.size();
@@ -105,8 +98,8 @@ class Loop {
   tui::InputDecoder decoder_;
   tui::Buffer frame_;
   tui::Renderer renderer_;
+  KillKeys kill_keys_;
   std::uint64_t refreshed_at_ms_ = 0;
-  std::uint64_t input_at_ms_ = 0;
 };
 
 }  // namespace

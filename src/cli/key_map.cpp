@@ -4,7 +4,6 @@
 
 #include "app/summaries.h"
 #include "ui/hit_test.h"
-#include "ui/layout.h"
 
 namespace orvex {
 namespace {
@@ -64,15 +63,10 @@ void jump(App& app, bool exit_on_jump) {
   if (result.kind == JumpResult::Kind::Jumped) app.quit = exit_on_jump;
 }
 
-/// The keys that reach outside the program.
-void live_key(App& app, Key pressed, Arrival arrival, bool exit_on_jump) {
-  const bool alone = arrival == Arrival::Alone;
+/// The keys that reach outside the program, but for the kill keys.
+void live_key(App& app, Key pressed, bool exit_on_jump) {
   switch (pressed) {
     case key::ENTER: return jump(app, exit_on_jump);
-    case 'x': return alone ? app.kill_selected() : app.ignore_kill_key();
-    case 'X':
-      if (alone) app.kill_orphan_ports();
-      return;
     case 'r': return refresh_with_titles(app);
     default: return;
   }
@@ -109,7 +103,8 @@ void normal_key(App& app, Key pressed) {
   }
 }
 
-void click(App& app, const ui::HitTarget& target, bool demo) {
+void click(App& app, KillKeys& kill_keys, const ui::HitTarget& target, tui::Rect screen,
+           bool demo) {
   using Kind = ui::HitTarget::Kind;
   switch (target.kind) {
     case Kind::SelectTab: return app.focus_tab(target.tab);
@@ -120,13 +115,17 @@ void click(App& app, const ui::HitTarget& target, bool demo) {
       return app.focus_panel(Panel::Sessions);
     case Kind::KillOrphans:
       app.focus_panel(Panel::Ports);
-      if (!demo) app.kill_orphan_ports();
+      if (!demo) kill_keys.click_hint(app, screen);
       return;
     case Kind::Nothing: return;
   }
 }
 
-void handle_key(App& app, Key key, Arrival arrival, const InteractiveOptions& options) {
+bool in_normal_mode(const App& app) {
+  return !app.help_open && !app.view_menu_open && !app.config_open && !app.filter_input;
+}
+
+void handle_key(App& app, Key key, const InteractiveOptions& options) {
   if (app.help_open) {
     app.help_open = false;
   } else if (app.view_menu_open) {
@@ -137,17 +136,19 @@ void handle_key(App& app, Key key, Arrival arrival, const InteractiveOptions& op
     filter_key(app, key);
   } else {
     normal_key(app, key);
-    if (!options.demo) live_key(app, key, arrival, options.exit_on_jump);
+    if (!options.demo) live_key(app, key, options.exit_on_jump);
   }
 }
 
-void handle_mouse(App& app, const tui::Mouse& mouse, tui::Rect screen,
+void handle_mouse(App& app, KillKeys& kill_keys, const tui::Mouse& mouse, tui::Rect screen,
                   const InteractiveOptions& options) {
-  if (app.help_open || app.view_menu_open || app.config_open || app.filter_input) return;
+  if (!in_normal_mode(app)) return;
   using Action = tui::Mouse::Action;
   switch (mouse.action) {
-    case Action::Click:
-      return click(app, ui::hit_test(app, screen, mouse.column, mouse.row), options.demo);
+    case Action::Click: {
+      const ui::HitTarget target = ui::hit_test(app, screen, mouse.column, mouse.row);
+      return click(app, kill_keys, target, screen, options.demo);
+    }
     case Action::WheelUp: return app.select_prev();
     case Action::WheelDown: return app.select_next();
     case Action::WheelLeft: return app.prev_tab();
@@ -157,19 +158,18 @@ void handle_mouse(App& app, const tui::Mouse& mouse, tui::Rect screen,
 
 }  // namespace
 
-bool is_kill_key(const tui::Event& event) {
-  return event == tui::Event(U'x') || event == tui::Event(U'X');
-}
-
-void handle_event(App& app, const tui::Event& event, Arrival arrival, tui::Rect screen,
+void handle_event(App& app, KillKeys& kill_keys, const tui::Event& event, tui::Rect screen,
                   const InteractiveOptions& options) {
-  // Such a screen shows neither the target nor the question.
-  if (is_kill_key(event) && ui::size_class(screen) == ui::SizeClass::TooSmall) return;
-  if (event != tui::Event(U'x')) app.release_kill_key();
+  if (is_kill_key(event) && in_normal_mode(app) && !options.demo) {
+    return kill_keys.press(app, std::get<Key>(event), screen);
+  }
+  kill_keys.other_input(app);
   if (const auto* key = std::get_if<Key>(&event)) {
-    handle_key(app, *key, arrival, options);
+    handle_key(app, *key, options);
+  } else if (const auto* modified = std::get_if<tui::Modified>(&event)) {
+    handle_key(app, modified->key, options);
   } else if (const auto* mouse = std::get_if<tui::Mouse>(&event)) {
-    handle_mouse(app, *mouse, screen, options);
+    handle_mouse(app, kill_keys, *mouse, screen, options);
   } else if (app.filter_input) {
     app.filter_push(std::get<tui::Pasted>(event).character);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "cli/kill_keys.h"
 #include "tui/input.h"
 #include "tui/rect.h"
 
@@ -13,14 +14,9 @@ struct InteractiveOptions {
   bool mouse = false;
 };
 
-/// A key that ends processes counts only when it came by itself, as a deliberate press does.
-enum class Arrival : std::uint8_t { Alone, InBurst };
-
-bool is_kill_key(const tui::Event& event);
-
-/// A key goes to the open overlay, else to the filter line, else to the main screen.
-/// `screen` is the area that was drawn.
-void handle_event(App& app, const tui::Event& event, Arrival arrival, tui::Rect screen,
+/// A key goes to the open overlay, else to the filter line, else to the main screen. Control and
+/// Alt are ignored but for the kill keys. `screen` is the area that was drawn.
+void handle_event(App& app, KillKeys& kill_keys, const tui::Event& event, tui::Rect screen,
                   const InteractiveOptions& options);
 
 }  // namespace orvex

@@ -48,13 +48,19 @@ std::optional<Event> sequence_event(std::string_view body, char last) {
   return is_focus_report ? std::nullopt : std::optional<Event>(key::OTHER);
 }
 
+/// Control with a letter sends its place in the alphabet, and with Space a 0.
 std::optional<Event> plain_key(char32_t code) {
   if (code == key::TAB || code == key::ENTER || code == key::BACKSPACE) return code;
   if (code == '\b') return key::BACKSPACE;
-  if (code == 0) return U' ';
-  if (code <= 26) return static_cast<Key>('a' + code - 1);
+  if (code == 0) return Modified{U' '};
+  if (code <= 26) return Modified{static_cast<Key>('a' + code - 1)};
   if (!is_character(code)) return std::nullopt;
   return code;
+}
+
+Event with_alt(const Event& event) {
+  if (const auto* key = std::get_if<Key>(&event)) return Modified{*key};
+  return event;
 }
 
 }  // namespace
@@ -127,8 +133,12 @@ std::optional<Event> InputDecoder::take_plain(char byte) {
   }
   if (!next.valid) return std::nullopt;
   pending_.clear();
-  if (!pasting_) return plain_key(next.code);
-  return is_character(next.code) ? std::optional<Event>(Pasted{next.code}) : std::nullopt;
+  const bool after_alt = std::exchange(after_alt_, false);
+  if (pasting_) {
+    return is_character(next.code) ? std::optional<Event>(Pasted{next.code}) : std::nullopt;
+  }
+  const std::optional<Event> event = plain_key(next.code);
+  return event && after_alt ? with_alt(*event) : event;
 }
 
 std::optional<Event> InputDecoder::take_after_escape(char byte) {
@@ -138,7 +148,9 @@ std::optional<Event> InputDecoder::take_after_escape(char byte) {
     enter(State::String);
   } else {
     enter(State::Ground);
-    if (byte != '\\') return take_plain(byte);
+    if (byte == '\\') return std::nullopt;
+    after_alt_ = true;
+    return take_plain(byte);
   }
   return std::nullopt;
 }
@@ -174,6 +186,7 @@ std::optional<Event> InputDecoder::take_in_legacy_mouse(char byte) {
 void InputDecoder::enter(State state) {
   state_ = state;
   pending_.clear();
+  after_alt_ = false;
 }
 
 }  // namespace orvex::tui

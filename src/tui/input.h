@@ -9,7 +9,7 @@
 
 namespace orvex::tui {
 
-/// A character, or one of the named keys below. Control and Alt are not told apart from none.
+/// A character, or one of the named keys below.
 using Key = char32_t;
 
 namespace key {
@@ -48,7 +48,15 @@ struct Pasted {
   bool operator==(const Pasted&) const = default;
 };
 
-using Event = std::variant<Key, Mouse, Pasted>;
+/// A key typed with Control or Alt, which a terminal sends as a control character or after an Esc.
+/// Which of the two, and Shift, it cannot always tell.
+struct Modified {
+  Key key = 0;
+
+  bool operator==(const Modified&) const = default;
+};
+
+using Event = std::variant<Key, Mouse, Pasted, Modified>;
 
 /// Turns a terminal's bytes, however they are cut, into events. No part of a sequence is ever
 /// read as a character, since a stray letter can be a command.
@@ -84,6 +92,8 @@ class InputDecoder {
   bool pasting_ = false;
   /// When the paste began, or last brought more than a key would.
   std::uint64_t paste_fed_ms_ = 0;
+  /// The character being read came after an Esc, as Alt sends it.
+  bool after_alt_ = false;
 };
 
 }  // namespace orvex::tui

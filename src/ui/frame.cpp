@@ -69,18 +69,16 @@ void draw_narrow_body(Buffer& buffer, const App& app, const ScreenLayout& layout
 void draw_frame(Buffer& buffer, const App& app) {
   const Rect area = buffer.area();
   buffer.clear(area, {app.theme.fg, app.theme.bg});
-  const SizeClass size = size_class(area);
-  if (size == SizeClass::TooSmall) return draw_too_small_notice(buffer, app);
+  const std::optional<ScreenLayout> layout = screen_layout(app, area);
+  if (!layout) return draw_too_small_notice(buffer, app);
 
-  const bool wide = size == SizeClass::Wide;
-  const ScreenLayout layout = wide ? wide_layout(app, area) : narrow_layout(app, area);
-  draw_header(buffer, app, layout.header);
-  if (wide) {
-    draw_wide_body(buffer, app, layout);
+  draw_header(buffer, app, layout->header);
+  if (layout->wide) {
+    draw_wide_body(buffer, app, *layout);
   } else {
-    draw_narrow_body(buffer, app, layout);
+    draw_narrow_body(buffer, app, *layout);
   }
-  draw_footer(buffer, app, layout.footer);
+  draw_footer(buffer, app, layout->footer);
   draw_overlays(buffer, app);
 }
 

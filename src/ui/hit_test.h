@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "app/app.h"
 #include "tui/rect.h"
@@ -31,5 +32,10 @@ struct HitTarget {
 /// What `draw_frame` shows at a cell of a screen of this size, overlays aside. Counted from 0.
 /// The notice on a screen that is too small offers nothing.
 HitTarget hit_test(const App& app, tui::Rect area, int column, int row);
+
+/// The row where such a screen shows the selected session; none when it is not drawn.
+std::optional<tui::Rect> selected_session_row(const App& app, tui::Rect screen);
+/// The text of the hint to kill the orphans on such a screen; none when it is not drawn.
+std::optional<tui::Rect> kill_orphans_hint_on(const App& app, tui::Rect screen);
 
 }  // namespace orvex::ui

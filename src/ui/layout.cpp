@@ -75,13 +75,22 @@ SizeClass size_class(Rect area) {
   return area.width < WIDE_FROM ? SizeClass::Narrow : SizeClass::Wide;
 }
 
+std::optional<ScreenLayout> screen_layout(const App& app, Rect area) {
+  switch (size_class(area)) {
+    case SizeClass::Wide: return wide_layout(app, area);
+    case SizeClass::Narrow: return narrow_layout(app, area);
+    case SizeClass::TooSmall: break;
+  }
+  return std::nullopt;
+}
+
 ScreenLayout wide_layout(const App& app, Rect area) {
   const std::vector<Panel> row = visible_panels(app.panels, ROW_PANELS);
   const WideHeights heights = wide_heights(app, area.inset(0, 1).height, !row.empty());
   const std::vector<Rect> bands = tui::split_rows(
       area, {length(1), length(heights.context), length(heights.row),
              app.panels.show_sessions ? at_least(heights.sessions) : length(0), length(1)});
-  ScreenLayout layout{.header = bands[0], .footer = bands[4]};
+  ScreenLayout layout{.wide = true, .header = bands[0], .footer = bands[4]};
   place(layout, {Panel::Context}, {bands[1]});
   place(layout, row, tui::split_columns(bands[2], equal_shares(row.size())));
   place(layout, {Panel::Sessions}, {bands[3]});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct PlacedTab {
 
 /// Where everything lies. Drawing and hit testing both start from it.
 struct ScreenLayout {
+  /// Else narrow, with tabs.
+  bool wide = false;
   tui::Rect header;
   std::vector<PlacedPanel> panels;
   /// None in the wide layout.
@@ -35,6 +38,8 @@ struct ScreenLayout {
   tui::Rect footer;
 };
 
+/// The layout for a screen of this size; none when it is too small and shows only a notice.
+std::optional<ScreenLayout> screen_layout(const App& app, tui::Rect area);
 /// Every visible panel there is room for: context, a row of small ones, and the sessions.
 ScreenLayout wide_layout(const App& app, tui::Rect area);
 /// The panels of one tab, or the zoomed one alone, above a tab bar.

@@ -19,18 +19,26 @@ class KeyMap : public testing::Test {
     for (AgentSession& session : app.sessions) session.pid += 5'000'000;
   }
 
-  void send(const tui::Event& event, Arrival arrival = Arrival::Alone) {
-    handle_event(app, event, arrival, screen, options);
-  }
+  void send(const tui::Event& event) { handle_event(app, kill_keys, event, screen, options); }
 
   void press(std::u32string_view keys) {
     for (const tui::Key pressed : keys) send(pressed);
+  }
+  /// As a person types, each key by itself; then waits for what is due.
+  void type(std::u32string_view keys) {
+    for (const tui::Key pressed : keys) {
+      app.now.steady_ms += 400;
+      send(pressed);
+    }
+    app.now.steady_ms += KillKeys::REPEAT_GAP_MS;
+    kill_keys.wake(app, screen);
   }
   std::string status() const { return app.status ? app.status->text : ""; }
 
   test::TempFolder home;
   App app{Theme::default_theme(), {}, home.user_folders()};
   InteractiveOptions options;
+  KillKeys kill_keys;
   tui::Rect screen{0, 0, 80, 24};
 };
 
@@ -68,43 +76,43 @@ TEST_F(KeyMap, TheMouseIsIgnoredUnderAnOverlay) {
 }
 
 TEST_F(KeyMap, AKillIsConfirmedOnlyForTheSameSessionInTime) {
-  press(U"x");
+  type(U"x");
   EXPECT_EQ(status(), "Press x again to kill: Stripe payment integration");
   std::swap(app.sessions[0], app.sessions[1]);
   app.summaries.titles.clear();
-  app.now.steady_ms += 1000;
-  press(U"x");
+  type(U"x");
   EXPECT_EQ(status(), "Press x again to kill: PID 5008840") << "another session took the row";
-  app.now.steady_ms += 2000;
-  press(U"x");
+  app.now.steady_ms += 1600;
+  type(U"x");
   EXPECT_EQ(status(), "Press x again to kill: PID 5008840");
-  app.now.steady_ms += 1999;
-  press(U"x");
+  app.now.steady_ms += 1199;
+  type(U"x");
   EXPECT_EQ(status(), "PID 5008840 is no longer a known agent process");
 }
 
 TEST_F(KeyMap, AnyOtherInputDisarmsAndTakesTheQuestionAway) {
-  for (const tui::Event& event : std::vector<tui::Event>{
-           U'e', key::OTHER, tui::Pasted{U'x'}, tui::Mouse{tui::Mouse::Action::WheelLeft}, U'x'}) {
-    press(U"x");
+  for (const tui::Event& event :
+       std::vector<tui::Event>{U'e', key::OTHER, tui::Pasted{U'x'},
+                               tui::Mouse{tui::Mouse::Action::WheelDown}, tui::Modified{U'x'}}) {
+    type(U"x");
     ASSERT_TRUE(app.pending_kill);
-    send(event, Arrival::InBurst);
+    send(event);
     EXPECT_FALSE(app.pending_kill || app.status);
   }
 }
 
-TEST_F(KeyMap, AHeldKeyDoesNotReachTheNextSession) {
-  press(U"x");
-  app.sessions.erase(app.sessions.begin());
-  for (int repeat = 0; repeat < 20; ++repeat) {
-    const bool held_up = repeat % 3 == 0;
-    app.now.steady_ms += held_up ? 900 : 500;
-    send(U'x', held_up ? Arrival::InBurst : Arrival::Alone);
-    EXPECT_FALSE(app.pending_kill);
+TEST_F(KeyMap, ControlOrAltMakesNoKillKeyButIsIgnoredWithOthers) {
+  for (const tui::Key kill_key : {U'x', U'X'}) {
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      app.now.steady_ms += 500;
+      send(tui::Modified{kill_key});
+    }
+    app.now.steady_ms += 1000;
+    kill_keys.wake(app, screen);
+    EXPECT_FALSE(app.pending_kill || app.status || kill_keys.wait_ms(app.now));
   }
-  app.now.steady_ms += 1000;
-  press(U"x");
-  EXPECT_TRUE(app.pending_kill) << "it was released";
+  send(tui::Modified{U'c'});
+  EXPECT_TRUE(app.config_open);
 }
 
 TEST_F(KeyMap, APasteIsTextInTheFilterLineAndNothingElsewhere) {
@@ -119,13 +127,12 @@ TEST_F(KeyMap, APasteIsTextInTheFilterLineAndNothingElsewhere) {
 }
 
 TEST_F(KeyMap, AHiddenOrOwnerlessSessionCannotBeKilled) {
-  press(U"/no such session\rx\x1b");
+  type(U"/no such session\rx\x1b");
   app.sessions[app.selected].status = SessionStatus::Unknown;
-  press(U"x");
+  type(U"x");
   EXPECT_FALSE(app.pending_kill);
-  screen.height = 17;
-  press(U"jx");
-  EXPECT_FALSE(app.pending_kill) << "only a notice is drawn at this size";
+  type(U"jx");
+  EXPECT_TRUE(app.pending_kill);
 }
 
 TEST(Kills, TheCommandIsCheckedAgain) {

@@ -52,17 +52,15 @@ class Killing : public testing::Test {
     return machine.start(name, arguments, "/")[0];
   }
 
-  void press_x() {
+  /// The first press noted the process that `armed` shows; the second is made with `session` shown.
+  void kill_armed(const AgentSession& armed) {
     const ScopedEnv path("PATH", machine.env["PATH"]);
     app.sessions = {session};
+    app.pending_kill = PendingKill{armed.pid, armed.pid_started_at_ms, armed.session_id};
     app.kill_selected();
   }
 
-  void kill_twice() {
-    app.release_kill_key();
-    press_x();
-    press_x();
-  }
+  void kill_armed() { kill_armed(session); }
 
   void kill_orphans(const std::vector<OrphanPort>& orphans) {
     const ScopedEnv path("PATH", machine.env["PATH"]);
@@ -78,7 +76,7 @@ class Killing : public testing::Test {
 TEST_F(Killing, AnAgentIsForced) {
   const Pid pid = start_agent().pid;
   session = seen(pid);
-  kill_twice();
+  kill_armed();
   EXPECT_TRUE(eventually([&] { return !is_running(pid); }));
   EXPECT_FALSE(app.status.has_value());
 }
@@ -86,20 +84,16 @@ TEST_F(Killing, AnAgentIsForced) {
 TEST_F(Killing, AProcessThatTookThePidIsSpared) {
   const Pid pid = start_agent().pid;
   session = seen(pid);
-  app.release_kill_key();
-  press_x();
+  const AgentSession armed = session;
   machine.end(pid);
   const StandIn newcomer = start_as(pid, "claude", {"stubborn"});
   if (newcomer.pid != pid) GTEST_SKIP() << "the pid could not be handed on";
-  press_x();
+  kill_armed();
   EXPECT_EQ(app.status->text, fmt::format("PID {} is no longer a known agent process", pid));
 
   // Once a refresh shows the newcomer, the press that was armed on the other is no kill.
-  app.release_kill_key();
-  press_x();
   session = seen(pid);
-  press_x();
-  EXPECT_THAT(app.status->text, HasSubstr("Press x again"));
+  kill_armed(armed);
   EXPECT_TRUE(is_running(pid));
 
   OrphanPort orphan = start_orphan();
@@ -110,23 +104,18 @@ TEST_F(Killing, AProcessThatTookThePidIsSpared) {
   EXPECT_TRUE(is_running(server.pid));
 }
 
-TEST_F(Killing, AGuessAndATurnThatGoesOnAreToldAndServersAreSpared) {
+TEST_F(Killing, ATurnThatGoesOnIsToldAndServersAreSpared) {
   const Pid pid = start_agent("codex").pid;
-  session = seen(pid, {.pid_kind = PidKind::Guess});
-  press_x();
-  EXPECT_EQ(app.status->text,
-            fmt::format("Press x again to kill: PID {} (may be another session's terminal)", pid));
-
   session = seen(pid, {.pid_kind = PidKind::Daemon, .turn_in_daemon = true});
-  kill_twice();
+  kill_armed();
   EXPECT_EQ(app.status->text, "The turn goes on: the Codex daemon is never killed");
   session = seen(pid, {.agent_cli = AgentCli::OpenCode, .pid_kind = PidKind::Daemon});
-  kill_twice();
+  kill_armed();
   EXPECT_EQ(app.status->text, "It serves other sessions too: the OpenCode server is never killed");
   EXPECT_TRUE(is_running(pid));
 
   session = seen(pid, {.turn_in_daemon = true});
-  kill_twice();
+  kill_armed();
   EXPECT_THAT(app.status->text, HasSubstr("turn goes on"));
   EXPECT_TRUE(eventually([&] { return !is_running(pid); }));
 }
@@ -136,7 +125,7 @@ TEST_F(Killing, WhatIsNoAgentOrServesOthersIsSparedAlsoWhereItsRowDoesNotKnow) {
            {"vim", "notes"}, {"codex", "app-server"}, {"opencode", "serve"}, {"opencode", "web"}}) {
     const Pid pid = machine.start(name, {arguments}, "/")[0].pid;
     session = seen(pid);
-    kill_twice();
+    kill_armed();
     EXPECT_EQ(app.status->text, fmt::format("PID {} is no longer a known agent process", pid));
     EXPECT_TRUE(is_running(pid)) << arguments;
   }
@@ -160,7 +149,7 @@ TEST_F(Killing, ARefusalIsReportedInTheSystemsWords) {
   EXPECT_EXIT(
       {
         if (::setresuid(65534, 65534, 65534) != 0) std::exit(2);
-        kill_twice();
+        kill_armed();
         const std::string expected =
             fmt::format("PID {} was not killed: Operation not permitted", pid);
         std::exit(app.status && app.status->text == expected ? 0 : 1);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "base/text.h"
+#include "cli/kill_keys.h"
 #include "support/claude_files.h"
 #include "support/linux/tmux.h"
 #include "support/wait.h"
@@ -50,21 +51,23 @@ class Screen : public testing::Test {
     return family;
   }
 
-  /// On a busy machine a second press may come too late, and only arm again.
+  /// On a busy machine a second press may come too late, and only arm again. The kill follows
+  /// once no repeat has.
   bool press_x_until(const std::string& text) {
     return eventually([&] {
       tmux.press('x');
       tmux.press('x');
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::REPEAT_GAP_MS + 250));
       return contains(tmux.screen(), text);
     });
   }
 
-  void click_on(const std::string& text) {
+  void click_on(const std::string& text, int columns_right = 0) {
     const std::string screen = tmux.screen();
     const std::string_view above = std::string_view(screen).substr(0, screen.find(text));
     const std::string_view left = above.substr(above.rfind('\n') + 1);
-    const auto column = std::ranges::count_if(left, [](char c) { return (c & 0xC0) != 0x80; });
+    const auto column =
+        std::ranges::count_if(left, [](char c) { return (c & 0xC0) != 0x80; }) + columns_right;
     tmux.type(fmt::format("\x1b[<0;{};{}M", column + 1, std::ranges::count(above, '\n') + 1));
   }
 
@@ -108,7 +111,8 @@ TEST_F(Screen, ColoursCanBeTurnedOff) {
 }
 
 TEST_F(Screen, IsRestoredAfterASignalWhichStillEndsTheProgram) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGABRT}) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGABRT, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGPWR,
+                           SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX}) {
     launch("--demo --mouse");
     ::kill(orvex_pid(), signal);
     expect_restored(std::to_string(128 + signal));
@@ -167,6 +171,11 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
   tmux.type(" ");
   EXPECT_TRUE(tmux.drops("Keybindings"));
   EXPECT_TRUE(is_running(family[1].pid));
+  // A click counts only on the hint's text, once it has stood still for a while.
+  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::HINT_SETTLED_MS + 100));
+  click_on("X to kill orphans", 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(is_running(family[1].pid));
   click_on("X to kill orphans");
   EXPECT_TRUE(tmux.shows("no open ports"));
   EXPECT_FALSE(is_running(family[1].pid));
@@ -185,6 +194,35 @@ TEST_F(Screen, AServerLeftRunningByAnEndedShellIsNoOrphanWhileItsAgentLives) {
   EXPECT_THAT(tmux.screen(), Not(HasSubstr("orphan")));
   machine.end(family[0].pid);
   EXPECT_TRUE(tmux.shows("⚠orphan"));
+}
+
+TEST_F(Screen, AHeldKeyAndAHiddenSessionKillNothing) {
+  const Pid pid = start_claude()[0].pid;
+  launch("");
+  ASSERT_TRUE(tmux.shows(fmt::format("CC {}", pid)));
+  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  // As the Linux console repeats a held key: after half a second, eleven times a second.
+  tmux.type("x");
+  pause(500);
+  for (int repeat = 0; repeat < 15; ++repeat) {
+    tmux.type("x");
+    pause(90);
+  }
+  pause(1000);
+  EXPECT_TRUE(is_running(pid));
+
+  tmux.type("6");
+  ASSERT_TRUE(tmux.drops("⁶sessions"));
+  tmux.press('x');
+  tmux.press('x');
+  pause(1000);
+  EXPECT_TRUE(is_running(pid));
+  EXPECT_THAT(tmux.screen(), Not(HasSubstr("Press x again")));
+
+  tmux.type("6");
+  ASSERT_TRUE(tmux.shows("⁶sessions"));
+  EXPECT_TRUE(press_x_until("0 sessions"));
+  EXPECT_FALSE(is_running(pid));
 }
 
 TEST_F(Screen, ChildrenThatNeverReturnHoldNothingUpAndEndWithIt) {

@@ -11,7 +11,9 @@ using Action = Mouse::Action;
 TEST(InputDecoder, GivesTheSameEventsHoweverTheBytesAreCut) {
   const std::vector<std::pair<std::string, Events>> cases = {
       {"aé世\r\t\x7f", {U'a', U'é', U'世', key::ENTER, key::TAB, key::BACKSPACE}},
-      {"\x03\x1bq", {U'c', U'q'}},
+      {"\x03\x18\x1bx\x1b\x18\x1b\xc3\xa9\x1b\\x\x1b\r",
+       {Modified{U'c'}, Modified{U'x'}, Modified{U'x'}, Modified{U'x'}, Modified{U'é'}, U'x',
+        Modified{key::ENTER}}},
       {"\x1b[A\x1bOB\x1b[1;5C\x1b[D\x1b[Z",
        {key::UP, key::DOWN, key::RIGHT, key::LEFT, key::BACK_TAB}},
       {"\x1b\x1b[A", {key::ESCAPE, key::UP}},

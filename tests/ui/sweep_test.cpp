@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "support/screen_fixture.h"
 #include "ui/hit_test.h"
+#include "ui/messages.h"
 
 namespace orvex::ui {
 namespace {
@@ -132,16 +133,23 @@ class Sweep : public test::ScreenFixture {
     }
   }
 
-  /// A click kills exactly where the hint to do so can be read.
+  /// A click kills exactly on the text of the hint to do so, and not on the blanks beside it.
   void check_kill_clicks() {
+    const std::string hint = tr(app, "ports.kill_orphans");
     for (int y = 0; y < screen.area().height; ++y) {
-      bool kills = false;
-      for (int x = 5; x < screen.area().width; x += 15) {
-        kills = kills || hit_test(app, screen.area(), x, y).kind == Kind::KillOrphans;
-      }
       const std::string row = test::row_text(screen, y);
-      ASSERT_EQ(kills, contains(row, "X to kill") || contains(row, "X 终止")) << row;
-      if (kills) ++kills_clicked;
+      std::string clicked;
+      bool after_blank = false;
+      for (int x = 0; x < screen.area().width; x += contains(row, "X") ? 1 : 15) {
+        if (hit_test(app, screen.area(), x, y).kind != Kind::KillOrphans) continue;
+        if (clicked.empty()) after_blank = x > 0 && screen.row(y)[x - 1].text() == " ";
+        clicked += screen.row(y)[x].text();
+      }
+      const bool shown = contains(row, "X to kill") || contains(row, "X 终止");
+      ASSERT_TRUE(!clicked.empty() || !shown) << row;
+      if (clicked.empty()) continue;
+      ASSERT_TRUE(after_blank && hint.starts_with(clicked) && !clicked.ends_with(' ')) << row;
+      ++kills_clicked;
     }
   }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <vector>
 
 #include "platform/child_start.h"
 #include "platform/linux/posix.h"
@@ -17,8 +18,12 @@
 namespace orvex::platform {
 namespace {
 
-constexpr std::array FATAL_SIGNALS = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-                                      SIGXCPU, SIGILL, SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+/// Every signal whose default action ends the program, but for the real-time ones, whose range
+/// the C library sets at run time.
+constexpr std::array FIXED_FATAL_SIGNALS = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 /// These are passed to `read`, so that they never act in the middle of a frame.
 constexpr std::array NOTED_SIGNALS = {SIGWINCH, SIGTSTP, SIGCONT};
 
@@ -65,6 +70,12 @@ class Modes {
 
 Modes modes;
 std::array<struct sigaction, NSIG> usual_actions;
+
+std::vector<int> fatal_signals() {
+  std::vector<int> signals(FIXED_FATAL_SIGNALS.begin(), FIXED_FATAL_SIGNALS.end());
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
 /// The pipe through which a handler wakes `read`.
 std::atomic<int> signal_pipe = -1;
 /// After a stack overflow the handler needs a stack of its own.
@@ -114,14 +125,14 @@ class LinuxConsole : public Console {
       stack = {.ss_sp = handler_stack.data(), .ss_size = handler_stack.size()};
       ::sigaltstack(&stack, nullptr);
     }
-    for (const int signal : FATAL_SIGNALS) handle(signal, restore_and_die);
+    for (const int signal : fatal_signals()) handle(signal, restore_and_die);
     for (const int signal : NOTED_SIGNALS) handle(signal, note);
   }
 
   ~LinuxConsole() override {
     modes.leave();
     for (const int signal : NOTED_SIGNALS) ::sigaction(signal, &usual_actions[signal], nullptr);
-    for (const int signal : FATAL_SIGNALS) ::sigaction(signal, &usual_actions[signal], nullptr);
+    for (const int signal : fatal_signals()) ::sigaction(signal, &usual_actions[signal], nullptr);
   }
 
   Result<ConsoleSize> size() const override {

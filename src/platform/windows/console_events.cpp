@@ -50,7 +50,12 @@ std::string EventTranslator::key_bytes(const KEY_EVENT_RECORD& key) {
     return {};
   }
   const std::wstring first_half = std::exchange(high_surrogate_, {});
-  return narrow((IS_LOW_SURROGATE(unit) ? first_half : L"") + unit);
+  // Alt goes before the character as a terminal sends it, but AltGr, which is Control and Alt
+  // together, types a character of its own.
+  const DWORD held = key.dwControlKeyState;
+  const bool alt = key.bKeyDown && (held & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+                   (held & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+  return (alt ? "\x1b" : "") + narrow((IS_LOW_SURROGATE(unit) ? first_half : L"") + unit);
 }
 
 std::string EventTranslator::mouse_bytes(const MOUSE_EVENT_RECORD& mouse, COORD window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ui/drawing.h"
 
 namespace orvex::ui {
@@ -12,7 +14,7 @@ void draw_projects_panel(Buffer& buffer, const App& app, Rect area, bool focused
 void draw_ports_panel(Buffer& buffer, const App& app, Rect area, bool focused);
 void draw_mcp_panel(Buffer& buffer, const App& app, Rect area, bool focused);
 
-/// Whether the ports panel in `area` shows its hint to kill the orphans on this screen row.
-bool is_kill_orphans_row(const App& app, Rect area, int row);
+/// The cells where the ports panel in `area` shows the text of its hint to kill the orphans.
+std::optional<Rect> kill_orphans_hint(const App& app, Rect area);
 
 }  // namespace orvex::ui

@@ -86,10 +86,14 @@ void draw_ports_panel(Buffer& buffer, const App& app, Rect area, bool focused) {
   draw_paragraph(buffer, inner, port_lines(app, inner));
 }
 
-bool is_kill_orphans_row(const App& app, Rect area, int row) {
+std::optional<Rect> kill_orphans_hint(const App& app, Rect area) {
+  if (app.orphan_ports.empty()) return std::nullopt;
   const Rect inner = area.inset(1, 1);
-  return !app.orphan_ports.empty() && row < inner.bottom() &&
-         row == inner.y + std::ssize(port_lines(app, inner)) - 1;
+  const int row = inner.y + static_cast<int>(std::ssize(port_lines(app, inner))) - 1;
+  // Its line begins with a blank.
+  const int width = std::min(display_width(tr(app, "ports.kill_orphans")), inner.width - 1);
+  if (row >= inner.bottom() || width <= 0) return std::nullopt;
+  return Rect{inner.x + 1, row, width, 1};
 }
 
 }  // namespace orvex::ui

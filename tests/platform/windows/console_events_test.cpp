@@ -29,6 +29,7 @@ TEST(ConsoleEvents, RecordsBecomeWhatATerminalSends) {
       {{key(0, 0xD83D), key(0, 0xD83D, 0, FALSE), key(0, 0xDE00)}, "😀"},
       {{key(0, 0xD83D), key('A', L'a')}, "a"},
       {{key(VK_MENU, 0), key(VK_MENU, L'é', 0, FALSE)}, "é"},
+      {{key('X', L'x', LEFT_ALT_PRESSED), key('X', L'\x18', LEFT_CTRL_PRESSED)}, "\x1bx\x18"},
       {{key(VK_UP, 0), key(VK_LEFT, 0), key(VK_BACK, 8)}, "\x1b[A\x1b[D\x7f"},
       {{key(VK_TAB, L'\t'), key(VK_TAB, L'\t', SHIFT_PRESSED)}, "\t\x1b[Z"},
       {{mouse(left), mouse(left, MOUSE_MOVED), mouse(left | right), mouse(0)}, "\x1b[<0;5;3M"},

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "base/text.h"
+#include "cli/kill_keys.h"
 #include "support/wait.h"
 
 namespace orvex::test {
@@ -35,7 +36,8 @@ void Tmux::type(const std::string& bytes) const {
 }
 
 void Tmux::press(char key) const {
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  // Longer than a held key's repeats, which may come only so far apart.
+  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::REPEAT_GAP_MS + 100));
   type({key});
 }
 
