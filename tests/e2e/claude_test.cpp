@@ -41,9 +41,10 @@ class Claude : public testing::Test {
 TEST_F(Claude, ALiveSessionIsListedWithItsChildAndPortUntilItEnds) {
   const Path server = machine.stand_in("server");
   const int now = seconds_since_noon();
-  start({"--", server, "listen", "--key=sk-ant-api03-0123456789abcdefghijklmnopqrstuvwxyz0123456789"},
-        prompt_record("serve it", now) +
-            assistant_record({tool_block("Bash", "command", "npm start"), now}));
+  start(
+      {"--", server, "listen", "--key=sk-ant-api03-0123456789abcdefghijklmnopqrstuvwxyz0123456789"},
+      prompt_record("serve it", now) +
+          assistant_record({tool_block("Bash", "command", "npm start"), now}));
 
   const json::Value found = only_session();
   EXPECT_EQ(found["pid"].u64(), session.pid);
