@@ -37,22 +37,39 @@ void require_sanitised(std::string_view text) {
   }
 }
 
-/// A prefix followed by 40 capitals or digits, which every kind of credential would take as its
-/// key.
+bool is_capital_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+/// An AWS key id has exactly 16 capitals or digits after its prefix; past an invisible character
+/// it may go on.
+bool holds_aws_key_id(std::string_view text) {
+  for (std::size_t at = text.find("AKIA"); at != std::string_view::npos;
+       at = text.find("AKIA", at + 1)) {
+    const std::string_view key = text.substr(at + 4, 17);
+    if (key.size() >= 16 && std::ranges::all_of(key.substr(0, 16), is_capital_or_digit) &&
+        (key.size() == 16 ||
+         (static_cast<unsigned char>(key[16]) < 0x80 && !is_capital_or_digit(key[16])))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// A prefix followed by 48 capitals or digits with a digit among them, which every kind of
+/// credential would take as its key, an AWS key id, or a private key.
 bool holds_credential(std::string_view text) {
   for (const std::string_view prefix :
        {"sk-ant-", "sk-", "AIza", "sk_live_", "whsec_", "ghp_", "github_pat_", "glpat-", "hf_",
-        "npm_", "xoxb-", "xapp-", "AKIA", "Bearer ", "bearer "}) {
+        "npm_", "xoxb-", "xapp-", "Bearer ", "bearer "}) {
     for (std::size_t at = text.find(prefix); at != std::string_view::npos;
          at = text.find(prefix, at + 1)) {
-      const std::string_view key = text.substr(at + prefix.size(), 40);
-      const auto capital_or_digit = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-      };
-      if (key.size() == 40 && std::ranges::all_of(key, capital_or_digit)) return true;
+      const std::string_view key = text.substr(at + prefix.size(), 48);
+      if (key.size() == 48 && std::ranges::all_of(key, is_capital_or_digit) &&
+          std::ranges::any_of(key, [](char c) { return c >= '0' && c <= '9'; })) {
+        return true;
+      }
     }
   }
-  return contains(text, "-----BEGIN PRIVATE KEY-----");
+  return holds_aws_key_id(text) || contains(text, "-----BEGIN PRIVATE KEY-----");
 }
 
 void require_clean(std::string_view text) {

@@ -20,17 +20,21 @@ enum class Chars : std::uint8_t {
 };
 
 enum class Kind : std::uint8_t {
-  Key,     // the prefix as it stands
-  Scheme,  // an authorization scheme: its word in any letter case, then blanks
-  Block,   // a private key block, from its first line to its last
+  Key,        // the prefix as it stands, anywhere
+  WordStart,  // the prefix where a word of base64 starts, since it occurs inside any
+  Scheme,     // an authorization scheme: its word in any letter case, blanks, then a token
+  Block,      // a private key block, from its first line to its last
 };
 
-/// A prefix is only a credential when at least `min_size` body characters follow it, so that
-/// words and paths which start alike stay.
+constexpr std::uint8_t ANY_SIZE = 255;
+
+/// A prefix is only a credential when at least `min_size` and at most `max_size` body characters
+/// follow it, so that words and paths which start alike stay.
 struct Credential {
   std::string_view prefix;
   Chars chars;
   std::uint8_t min_size;
+  std::uint8_t max_size = ANY_SIZE;
   Kind kind = Kind::Key;
 };
 
@@ -41,7 +45,8 @@ constexpr std::array CREDENTIALS = {
     Credential{"sk-svcacct-", Chars::Word, 40},
     Credential{"sk-admin-", Chars::Word, 40},
     Credential{"sk-or-", Chars::Word, 40},
-    Credential{"sk-", Chars::Alnum, 32},
+    Credential{"sk-None-", Chars::Word, 40},
+    Credential{"sk-", Chars::Alnum, 48},
     Credential{"AIza", Chars::Word, 35},
     Credential{"gsk_", Chars::Alnum, 40},
     Credential{"xai-", Chars::Alnum, 40},
@@ -56,7 +61,7 @@ constexpr std::array CREDENTIALS = {
     Credential{"whsec_", Chars::Wide, 24},
     Credential{"sq0atp-", Chars::Word, 22},
     Credential{"sq0csp-", Chars::Word, 40},
-    Credential{"EAAA", Chars::Word, 60},
+    Credential{"EAAA", Chars::Word, 60, ANY_SIZE, Kind::WordStart},
     // Code and package hosts
     Credential{"ghp_", Chars::Alnum, 30},
     Credential{"gho_", Chars::Alnum, 30},
@@ -92,16 +97,17 @@ constexpr std::array CREDENTIALS = {
     Credential{"hooks.slack.com/services/", Chars::Wide, 20},
     Credential{"discord.com/api/webhooks/", Chars::Wide, 20},
     // Cloud providers
-    Credential{"AKIA", Chars::Upper, 16},
-    Credential{"ASIA", Chars::Upper, 16},
+    Credential{"AKIA", Chars::Upper, 16, 16},
+    Credential{"ASIA", Chars::Upper, 16, 16},
     Credential{"ya29.", Chars::Word, 30},
     Credential{"GOCSPX-", Chars::Word, 24},
     Credential{"dop_v1_", Chars::Alnum, 64},
     Credential{"doo_v1_", Chars::Alnum, 64},
     Credential{"dor_v1_", Chars::Alnum, 64},
     // Anywhere: the token of an Authorization header, and a private key
-    Credential{"Bearer", Chars::Wide, 16, Kind::Scheme},
-    Credential{"-----BEGIN ", Chars::Upper, 0, Kind::Block},
+    Credential{"Bearer", Chars::Wide, 16, ANY_SIZE, Kind::Scheme},
+    Credential{"-----BEGIN ", Chars::Upper, 0, ANY_SIZE, Kind::Block},
+    Credential{"---- BEGIN ", Chars::Upper, 0, ANY_SIZE, Kind::Block},
 };
 static_assert(CREDENTIALS.size() <= 64, "one bit of a mask per credential");
 
@@ -124,9 +130,11 @@ constexpr auto CREDENTIALS_WITH_BYTE = [] {
   return table;
 }();
 
+bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
+
 bool is_body_char(char byte, Chars chars) {
   const bool upper = byte >= 'A' && byte <= 'Z';
-  const bool digit = byte >= '0' && byte <= '9';
+  const bool digit = is_digit(byte);
   const bool lower = byte >= 'a' && byte <= 'z';
   switch (chars) {
     case Chars::Upper: return upper || digit;
@@ -139,50 +147,104 @@ bool is_body_char(char byte, Chars chars) {
   return false;
 }
 
+/// A character that shows nothing and that the sanitiser keeps. A screen shows a key split by
+/// one as whole, so inside a key it neither ends nor counts.
+bool is_invisible(char32_t code) {
+  return code == 0xAD || (code >= 0x200B && code <= 0x200D) || code == 0x2060 || code == 0xFEFF;
+}
+
+/// How many body characters the text starts with, counting to `most` at most.
 std::size_t body_size(std::string_view text, Chars chars, std::size_t most) {
   std::size_t size = 0;
-  while (size < text.size() && size < most && is_body_char(text[size], chars)) ++size;
+  for (std::size_t at = 0; at < text.size() && size < most;) {
+    const DecodedChar next = decode_char(text.substr(at));
+    if (is_body_char(text[at], chars)) {
+      ++size;
+    } else if (!is_invisible(next.code)) {
+      break;
+    }
+    at += next.size;
+  }
   return size;
 }
 
-/// From "-----BEGIN ... PRIVATE KEY-----" to the end of the closing line, or of a cut text.
-std::size_t key_block_size(std::string_view text) {
-  constexpr std::string_view DASHES = "-----";
-  const std::size_t label_end =
-      std::min(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ", 11), text.size());
-  const std::string_view label = text.substr(0, label_end);
+bool has_shape(std::string_view body, const Credential& credential) {
+  const bool bounded = credential.max_size != ANY_SIZE;
+  const std::size_t most = bounded ? credential.max_size + 1U : credential.min_size;
+  const std::size_t size = body_size(body, credential.chars, most);
+  return size >= credential.min_size && (!bounded || size <= credential.max_size);
+}
+
+/// The blanks between a scheme and its token: white space, and what the sanitiser removes or a
+/// screen does not show.
+std::size_t gap_size(std::string_view text) {
+  std::size_t size = 0;
+  while (size < text.size()) {
+    const DecodedChar next = decode_char(text.substr(size));
+    if (!is_white_space(next.code) && !disturbs_terminal(next.code) && !is_invisible(next.code)) {
+      break;
+    }
+    size += next.size;
+  }
+  return size;
+}
+
+/// A token starts with a letter or a digit, as no path does, and holds a digit, as no word does.
+bool is_token(std::string_view token) {
+  return !token.empty() && is_body_char(token[0], Chars::Alnum) &&
+         std::ranges::any_of(token, is_digit);
+}
+
+/// A key that starts a word of base64 has none of its characters before it.
+bool continues_base64(char before) {
+  return is_body_char(before, Chars::Alnum) || before == '+' || before == '/';
+}
+
+/// From "-----BEGIN ... PRIVATE KEY-----" or "---- BEGIN ... PRIVATE KEY ----" to the end of the
+/// closing line, or of a cut text.
+std::size_t key_block_size(std::string_view text, std::string_view prefix) {
+  const std::string_view dashes = prefix.substr(0, prefix.find_first_not_of('-'));
+  const std::size_t label_end = std::min(
+      text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ", prefix.size()), text.size());
+  const std::string_view label = trim_bytes(text.substr(0, label_end), " ");
   if (!label.ends_with("PRIVATE KEY") && !label.ends_with("PRIVATE KEY BLOCK")) return 0;
-  if (!text.substr(label_end).starts_with(DASHES)) return 0;
-  const std::size_t end = text.find("-----END ", label_end);
-  const std::size_t close = end == std::string_view::npos ? end : text.find(DASHES, end + 9);
-  return close == std::string_view::npos ? text.size() : close + DASHES.size();
+  if (!text.substr(label_end).starts_with(dashes)) return 0;
+  const std::string closing = std::string(prefix.substr(0, prefix.find('B'))) + "END ";
+  const std::size_t end = text.find(closing, label_end);
+  const std::size_t close =
+      end == std::string_view::npos ? end : text.find(dashes, end + closing.size());
+  return close == std::string_view::npos ? text.size() : close + dashes.size();
+}
+
+bool starts_with_prefix(std::string_view text, const Credential& credential) {
+  const std::string_view start = text.substr(0, credential.prefix.size());
+  return credential.kind == Kind::Scheme ? equals_ignore_ascii_case(start, credential.prefix)
+                                         : start == credential.prefix;
 }
 
 /// The size of this credential at the start of the text, up to the next white space, or 0.
-std::size_t credential_size(std::string_view text, const Credential& credential) {
-  const std::string_view start = text.substr(0, credential.prefix.size());
-  if (credential.kind == Kind::Scheme ? !equals_ignore_ascii_case(start, credential.prefix)
-                                      : start != credential.prefix) {
-    return 0;
-  }
-  if (credential.kind == Kind::Block) return key_block_size(text);
-  std::string_view body = text.substr(start.size());
+/// `before` is the byte that precedes the text.
+std::size_t credential_size(std::string_view text, char before, const Credential& credential) {
+  if (!starts_with_prefix(text, credential)) return 0;
+  if (credential.kind == Kind::Block) return key_block_size(text, credential.prefix);
+  if (credential.kind == Kind::WordStart && continues_base64(before)) return 0;
+  std::string_view body = text.substr(credential.prefix.size());
   if (credential.kind == Kind::Scheme) {
-    const std::size_t blanks = body.find_first_not_of(" \t");
-    if (blanks == 0 || blanks == std::string_view::npos) return 0;
-    body.remove_prefix(blanks);
+    const std::size_t gap = gap_size(body);
+    body.remove_prefix(gap);
+    if (gap == 0 || !is_token(up_to_white_space(body))) return 0;
   }
-  if (body_size(body, credential.chars, credential.min_size) < credential.min_size) return 0;
+  if (!has_shape(body, credential)) return 0;
   return text.size() - body.size() + up_to_white_space(body).size();
 }
 
 /// The size of the credential that the text starts with, or 0. The text has two bytes or more.
-std::size_t credential_size(std::string_view text) {
+std::size_t credential_size(std::string_view text, char before) {
   std::uint64_t candidates = CREDENTIALS_WITH_BYTE[0][static_cast<unsigned char>(text[0])] &
                              CREDENTIALS_WITH_BYTE[1][static_cast<unsigned char>(text[1])];
   for (; candidates != 0; candidates &= candidates - 1) {
     const Credential& credential = CREDENTIALS[std::countr_zero(candidates)];
-    if (const std::size_t size = credential_size(text, credential)) return size;
+    if (const std::size_t size = credential_size(text, before, credential)) return size;
   }
   return 0;
 }
@@ -214,18 +276,18 @@ std::string sanitize_display_text(std::string_view text) {
 
 std::string redact_secrets(std::string_view text) {
   std::string redacted;
-  std::size_t at = 0;
-  while (at + 1 < text.size()) {
-    if (const std::size_t size = credential_size(text.substr(at))) {
-      redacted.append(text.substr(0, at)).append("[REDACTED]");
-      text.remove_prefix(at + size);
-      at = 0;
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at + 1 < text.size();) {
+    const char before = at == 0 ? ' ' : text[at - 1];
+    if (const std::size_t size = credential_size(text.substr(at), before)) {
+      redacted.append(text.substr(kept, at - kept)).append("[REDACTED]");
+      at += size;
+      kept = at;
     } else {
       ++at;
     }
   }
-  redacted.append(text);
-  return redacted;
+  return redacted.append(text.substr(kept));
 }
 
 std::string clean_text(std::string_view text) {

@@ -23,7 +23,8 @@ TEST(Hygiene, SanitisingRemovesOnlyWhatDisturbsATerminal) {
       {"a\tb\r\n\x7f", "ab"},
       {"\x1b[31mred", "[31mred"},
       {"a\u009bb\u0085\u200e\u200f\u202a\u202e\u202c\u2066\u2069c", "abc"},
-      {"\u200b\u061c 🙂 é", "\u200b\u061c 🙂 é"},
+      {"\u200b\u061c 🙂 é\u200c\u2060\ufeff\u00ad",
+       "\u200b\u061c 🙂 é\u200c\u2060\ufeff\u00ad"},
       {"cut \xe4\xb8 raw \x9b", "cut � raw �"},
       {"\xc0\x9b\xed\xa0\x80", "�����"},
   };
@@ -37,6 +38,7 @@ TEST(Hygiene, EveryKindOfCredentialIsRedactedUpToWhiteSpace) {
       {"sk-svcacct-", 120},
       {"sk-admin-", 120},
       {"sk-or-v1-", 64},
+      {"sk-None-", 48},
       {"sk-", 48},
       {"AIza", 35},
       {"gsk_", 52},
@@ -95,8 +97,8 @@ TEST(Hygiene, EveryKindOfCredentialIsRedactedUpToWhiteSpace) {
     EXPECT_EQ(clean_text("KEY=" + key + "\",\n next " + key), "KEY=[REDACTED] next [REDACTED]")
         << key;
   }
-  // AWS key ids are capitals and digits.
-  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLE ASIA0123456789ABCDEF"), "[REDACTED] [REDACTED]");
+  // AWS key ids are 16 capitals and digits.
+  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLE ASIA0123456789ABCDEFxyz"), "[REDACTED] [REDACTED]");
 }
 
 TEST(Hygiene, AKeyIsFoundWhateverBlanksOrControlsSurroundIt) {
@@ -113,10 +115,35 @@ TEST(Hygiene, AKeyIsFoundWhateverBlanksOrControlsSurroundIt) {
       {"a -----BEGIN RSA PRIVATE KEY-----\nMIIE" + token + "\n-----END RSA PRIVATE KEY----- b",
        "a [REDACTED] b"},
       {"cat id -----BEGIN OPENSSH PRIVATE KEY----- b3Blbn " + token, "cat id [REDACTED]"},
+      {"a ---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----\nComment: \"k\"\nP2/5" + token +
+           "\n---- END SSH2 ENCRYPTED PRIVATE KEY ---- b",
+       "a [REDACTED] b"},
+      {"cut ---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----\nP2/5 " + token, "cut [REDACTED]"},
       {"-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nlQdG\n-----END PGP PRIVATE KEY BLOCK-----",
        "[REDACTED]"},
   };
   for (const auto& [text, redacted] : cases) EXPECT_EQ(clean_text(text), redacted) << text;
+}
+
+TEST(Hygiene, ATokenIsFoundAfterAnyBlankThatAScreenShowsAsOne) {
+  const std::string token = body(40);
+  for (const std::string gap : {"\u00a0", "\u2003", "\u3000", "\v", "\f", "\r", "\x1b", "\u0085",
+                                "\u202e", " \u200b", "\u00a0\t "}) {
+    EXPECT_EQ(clean_text("H: Bearer" + gap + token + " next"), "H: [REDACTED] next") << gap;
+  }
+  const Cases tokens = {
+      {"Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl", "[REDACTED]"},
+      {"Bearer 0123456789abcdef0123456789abcdef01234567", "[REDACTED]"},
+      {"Bearer " + token + "/~+=.x", "[REDACTED]"},
+  };
+  for (const auto& [text, redacted] : tokens) EXPECT_EQ(clean_text(text), redacted) << text;
+}
+
+TEST(Hygiene, AnInvisibleCharacterInsideAKeyNeitherEndsNorShortensIt) {
+  for (const std::string mark : {"\u200b", "\u200c", "\u2060", "\ufeff", "\u00ad"}) {
+    EXPECT_EQ(clean_text("ghp_" + body(10) + mark + body(26) + " kept"), "[REDACTED] kept") << mark;
+    EXPECT_EQ(clean_text("AKIAIOSF" + mark + "ODNN7EXAMPLE"), "[REDACTED]") << mark;
+  }
 }
 
 TEST(Hygiene, WordsAndPathsThatStartLikeAKeyStay) {
@@ -138,7 +165,22 @@ TEST(Hygiene, WordsAndPathsThatStartLikeAKeyStay) {
       "-----BEGIN PUBLIC KEY----- MIIB -----END PUBLIC KEY-----",
       "-----BEGIN CERTIFICATE-----",
       "pk_live_" + body(24),
-      "glpat-short"};
+      "glpat-short",
+      // A token starts with a letter or a digit and holds a digit.
+      "bearer /usr/local/lib/python3/site-packages",
+      "the bearer authentication scheme",
+      "Bearer of bad news",
+      "bearer-token-authentication-middleware",
+      "Bearer abcdefghijklmnopqrstuvwxyz",
+      // A bare sk- key has 48 characters, EAAA starts a word, AWS key ids have 16 after AKIA.
+      "task-0123456789abcdef0123456789abcdef done",
+      "/dev/disk-0123456789abcdef0123456789abcdef0123",
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAC"
+      "hwGA60e6kgAAAABJRU5ErkJggg==",
+      "region ASIANORTHEAST1PRIMARY zone",
+      "AKIAIOSFODNN7EXAMPLE0",
+      "---- BEGIN SSH2 PUBLIC KEY ---- AAAAB3NzaC1yc2E ---- END SSH2 PUBLIC KEY ----",
+  };
   for (const std::string& text : texts) EXPECT_EQ(clean_text(text), text);
 }
 

@@ -249,7 +249,9 @@ TEST_F(Screen, ChildrenThatNeverReturnHoldNothingUpAndEndWithIt) {
 
 TEST_F(Screen, NoCredentialFromATranscriptOrACommandLineGetsOut) {
   // Each key's body starts with LEAK, which no output may hold.
-  const auto key = [](const std::string& prefix) { return prefix + "LEAK" + std::string(60, 'k'); };
+  const auto key = [](const std::string& prefix) {
+    return prefix + "LEAK0" + std::string(60, 'k');
+  };
   machine.script("claude", "cat >>\"$HOME/asked\"; echo 'Rotate " + key("hf_") + "'");
   const std::string prompt = "use " + key("AIza") +
                              " with sk-learn, then curl -H 'Authorization: Bearer\t" + key("") +
@@ -262,6 +264,7 @@ TEST_F(Screen, NoCredentialFromATranscriptOrACommandLineGetsOut) {
   ClaudeSession{.pid = family[0].pid, .started_at_ms = just_now_ms()}.write(
       machine.home,
       prompt_record(prompt, now) + assistant_record({text_block(reply), now}) +
+          prompt_record("send Bearer\u00a0" + key("") + " and ghp_LEAK1\u200b" + key(""), now) +
           assistant_record({tool_block("Bash", "command", "export K=" + key("sk-")), now}));
 
   const std::string json = machine.orvex({"--json"}).out;
@@ -270,6 +273,7 @@ TEST_F(Screen, NoCredentialFromATranscriptOrACommandLineGetsOut) {
       HasSubstr(
           "use [REDACTED] with sk-learn, then curl -H 'Authorization: [REDACTED] [REDACTED]"));
   EXPECT_THAT(json, HasSubstr("Stored [REDACTED] and [REDACTED]"));
+  EXPECT_THAT(json, HasSubstr("send [REDACTED] and [REDACTED]"));
   EXPECT_THAT(json, HasSubstr("Bash export K=[REDACTED]"));
   EXPECT_THAT(json, HasSubstr("--token=[REDACTED]"));
   EXPECT_THAT(machine.orvex({"--once"}).out, HasSubstr("Rotate [REDACTED]"));
