@@ -120,7 +120,7 @@ Path find_opencode_database(const std::optional<Path>& profile) {
 
 bool can_start_sqlite() {
   const auto shell = platform::run_child({.program = "sqlite3", .arguments = {"--version"}});
-  return shell || shell.error().timed_out;
+  return shell || shell.error().timed_out || shell.error().overflowed;
 }
 
 std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path, RowDetail detail) {

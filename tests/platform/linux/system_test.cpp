@@ -88,6 +88,28 @@ TEST(Child, IsEndedWithItsHelpersAndReapedOnATimeOut) {
   EXPECT_TRUE(test::eventually([&] { return ::kill(child, 0) != 0 && !test::is_running(helper); }));
 }
 
+TEST(Child, IsEndedWithItsHelpersOnceItPrintsMoreThanItMay) {
+  const test::TempFolder folder;
+  Command command = shell("yes >&2 & echo $$ $! >pids; yes");
+  command.working_folder = folder.path();
+  command.output_limit = 1 << 20;
+  command.timeout = std::chrono::minutes(1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(run_child(command).error().overflowed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  pid_t child = 0;
+  Pid helper = 0;
+  ASSERT_TRUE(std::istringstream(folder.read("pids")) >> child >> helper);
+  EXPECT_TRUE(test::eventually([&] { return ::kill(child, 0) != 0 && !test::is_running(helper); }));
+
+  // Output and errors count together, up to the limit itself.
+  command = shell("head -c 524288 /dev/zero; head -c 524288 /dev/zero >&2");
+  command.output_limit = 1 << 20;
+  EXPECT_TRUE(run_child(command)->success);
+  command.output_limit -= 1;
+  EXPECT_TRUE(run_child(command).error().overflowed);
+}
+
 TEST(Child, IsNotWaitedForThroughADaemonItLeft) {
   const auto result = run_child(shell("sleep 500 & echo $!"));
   EXPECT_TRUE(result->success);
