@@ -116,7 +116,7 @@ TEST_F(OpenCode, AFolderArgumentGoesBeforeTheWorkingFolder) {
 
 TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {
   const ScopedEnv path("PATH", machine.env["PATH"]);
-  OpenCodeCollector collector(machine.home.path());
+  OpenCodeCollector collector(machine.home.user_folders());
   Now later = platform::read_clock();
   later.unix_ms += 600'000;
   EXPECT_THAT(collector.collect(snapshot_of({}, later)), IsEmpty());

@@ -138,12 +138,12 @@ OpenCodeRow parse_row(json::Value row) {
 
 }  // namespace
 
-Path find_opencode_database(const std::optional<Path>& profile) {
-  std::vector<Path> folders = {
-      platform::env_var("XDG_DATA_HOME").value_or(join_path(profile.value_or(""), ".local/share"))};
+Path find_opencode_database(const platform::UserFolders& user_folders) {
+  std::vector<Path> folders = {user_folders.data.value_or(".local/share")};
   for (const char* variable : {"LOCALAPPDATA", "APPDATA"}) {
+    // A relative one, like a relative XDG folder, would depend on where this program started.
     const Path folder = platform::env_var(variable).value_or("");
-    if (!folder.empty()) folders.push_back(folder);
+    if (platform::root_size(folder) > 0) folders.push_back(folder);
   }
   const auto database = [](const Path& folder) {
     return join_path(folder, "opencode", "opencode.db");

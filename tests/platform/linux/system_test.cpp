@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text.h"
 #include "platform/child.h"
 #include "platform/files.h"
 #include "platform/linux/listeners.h"
@@ -51,6 +52,19 @@ TEST(Files, AFifoIsRefusedWithoutBlocking) {
   const test::TempFolder folder;
   ASSERT_EQ(::mkfifo(folder.path("fifo").c_str(), 0600), 0);
   EXPECT_FALSE(read_file(folder.path("fifo")));
+}
+
+TEST(UserFolders, AnXdgVariableCountsOnlyAsAnAbsolutePath) {
+  const test::ScopedEnv home("HOME", "/home/user");
+  for (const auto& [value, folder] : std::vector<std::pair<std::optional<std::string>, Path>>{
+           {"/elsewhere", "/elsewhere"},
+           {"relative", "/home/user/.local/share"},
+           {"", "/home/user/.local/share"},
+           {std::nullopt, "/home/user/.local/share"}}) {
+    const test::ScopedEnv data("XDG_DATA_HOME", value), cache("XDG_CACHE_HOME", value);
+    EXPECT_EQ(user_folders().data, folder) << value.value_or("unset");
+    EXPECT_EQ(user_folders().cache, replace_all(folder, ".local/share", ".cache"));
+  }
 }
 
 TEST(Child, ExchangesMoreThanAPipeHolds) {
