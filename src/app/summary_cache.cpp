@@ -23,24 +23,37 @@ Path cache_file(const Path& folder) { return platform::join_path(folder, "summar
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-/// The file's titles in its order; an entry that is not one is left out. An error when the file is
-/// there but cannot be read whole, so that nothing smaller replaces it.
-Result<Entries> read_entries(const Path& folder) {
+struct TitleFile {
+  /// The newest titles, in the file's order.
+  Entries entries;
+  /// Some of the file's entries were older ones, or no titles.
+  bool cut = false;
+};
+
+/// An error when the file is there but cannot be read whole, so that nothing smaller replaces it.
+Result<TitleFile> read_titles(const Path& folder) {
   const auto text = platform::read_file(cache_file(folder));
-  if (!text) return text.error().not_found ? Result<Entries>(Entries{}) : text.error();
+  if (!text) return text.error().not_found ? Result<TitleFile>(TitleFile{}) : text.error();
   json::Parser parser;
   const json::Value object = parser.parse(*text);
   if (!object.is_object()) return Error{"not a JSON object"};
-  Entries entries;
-  std::set<std::string_view> seen;
+  std::vector<json::Member> found;
+  std::size_t members = 0;
   for (const json::Member entry : object.members()) {
-    const auto title = entry.value.string();
+    ++members;
+    if (entry.value.string()) found.push_back(entry);
+  }
+  // Cleaning titles that cannot be kept would cost a large old file dearly.
+  const std::size_t first = found.size() - std::min(found.size(), SummaryCache::MAX_TITLES);
+  TitleFile file{.cut = first > 0 || found.size() < members};
+  std::set<std::string_view> seen;
+  for (std::size_t n = first; n < found.size(); ++n) {
     // As in a lookup, the first of two equal keys counts.
-    if (title && seen.insert(entry.key).second) {
-      entries.emplace_back(std::string(entry.key), clean_text(*title));
+    if (seen.insert(found[n].key).second) {
+      file.entries.emplace_back(std::string(found[n].key), clean_text(*found[n].value.string()));
     }
   }
-  return entries;
+  return file;
 }
 
 void write_entries(const Path& folder, const Entries& entries) {
@@ -51,13 +64,6 @@ void write_entries(const Path& folder, const Entries& entries) {
   if (platform::create_private_folder(folder)) {
     (void)platform::replace_file(cache_file(folder), writer.text(), platform::FileUse::Private);
   }
-}
-
-/// Drops the oldest beyond the bound, and says whether there were any.
-bool keep_newest(Entries& entries) {
-  if (entries.size() <= SummaryCache::MAX_TITLES) return false;
-  entries.erase(entries.begin(), entries.end() - SummaryCache::MAX_TITLES);
-  return true;
 }
 
 /// Drops the titles that deserve another try, and says whether there were any.
@@ -71,14 +77,16 @@ bool purge_stale(Entries& entries) {
 
 /// The file's titles with ours after them, in place of any of theirs for the same session.
 void merge_and_write(const Path& folder, const Entries& ours) {
-  auto entries = read_entries(folder);
-  if (!entries) return;
+  auto file = read_titles(folder);
+  if (!file) return;
+  Entries& entries = file->entries;
   std::set<std::string_view> our_ids;
   for (const auto& entry : ours) our_ids.insert(entry.first);
-  std::erase_if(*entries, [&](const auto& entry) { return our_ids.contains(entry.first); });
-  entries->insert(entries->end(), ours.begin(), ours.end());
-  keep_newest(*entries);
-  write_entries(folder, *entries);
+  std::erase_if(entries, [&](const auto& entry) { return our_ids.contains(entry.first); });
+  entries.insert(entries.end(), ours.begin(), ours.end());
+  const std::size_t extra = entries.size() - std::min(entries.size(), SummaryCache::MAX_TITLES);
+  entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(extra));
+  write_entries(folder, entries);
 }
 
 }  // namespace
@@ -99,12 +107,12 @@ SummaryCache SummaryCache::load(const Path& folder) {
   SummaryCache cache;
   cache.saver_ = std::make_shared<Saver>();
   cache.saver_->folder = folder;
-  auto read = read_entries(folder);
-  Entries entries = read ? std::move(*read) : Entries{};
+  auto file = read_titles(folder);
+  if (!file) file = TitleFile{};
+  Entries& entries = file->entries;
   // Earlier versions left the folder open, and a title may be the start of a prompt.
   if (!entries.empty()) platform::make_private(folder);
-  const bool purged = purge_stale(entries);
-  if (keep_newest(entries) || purged) write_entries(folder, entries);
+  if (purge_stale(entries) || file->cut) write_entries(folder, entries);
   cache.titles.insert(entries.begin(), entries.end());
   return cache;
 }
