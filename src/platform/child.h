@@ -48,7 +48,8 @@ struct ChildResult {
 };
 
 /// Runs the command to its end and reaps it. An error means that it could not be started, that its
-/// time was up, or that it printed more than its limit; in the last two it has been ended. It is ended with this program, however that ends. Any thread may call this.
+/// time was up, or that it printed more than its limit; in the last two it has been ended. It is
+/// ended with this program, however that ends. Any thread may call this.
 Result<ChildResult> run_child(const Command& command);
 
 /// Ends this program at once, whatever its other threads are doing.
