@@ -3,6 +3,7 @@
 import json
 import os
 import resource
+import shutil
 import statistics
 import subprocess
 import sys
@@ -19,9 +20,9 @@ from workload import SESSIONS, Home, Machine
 
 IS_SMALL = "--small" in sys.argv
 FULL = SimpleNamespace(processes=1000, big_bytes=200_000_000, seconds=60, repeats=21,
-                       files=50_000, old_messages=60_000)
+                       files=50_000, old_messages=60_000, titles=100_000)
 SMALL = SimpleNamespace(processes=20, big_bytes=2_000_000, seconds=3, repeats=3,
-                        files=200, old_messages=500)
+                        files=200, old_messages=500, titles=1_000)
 
 
 def report(figure, value, unit, limit=None, detail=""):
@@ -54,6 +55,27 @@ def cpu_ms(command, env):
     before = used()
     run_ms(command, env)
     return used() - before
+
+
+# A child's peak counts the process that it was forked from, so a small one forks it.
+PEAK_OF_CHILD = """
+import os, sys
+child = os.fork()
+if child == 0:
+    os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+    os.execvpe(sys.argv[1], sys.argv[1:], os.environ)
+_, status, usage = os.wait4(child, 0)
+print(usage.ru_maxrss if os.waitstatus_to_exitcode(status) == 0 else -1)
+"""
+
+
+def peak_mib(command, env):
+    """The command's own, without its children's."""
+    kib = int(subprocess.check_output([sys.executable, "-S", "-c", PEAK_OF_CHILD, *command],
+                                      env=env))
+    if kib < 0:
+        sys.exit(f"{command} failed")
+    return kib / 1024
 
 
 def first_frame_ms(orvex, home):
@@ -168,6 +190,39 @@ def measure_history(orvex, machine, small, size):
     measure_slowest_key(orvex, homes["both"], size)
 
 
+def write_titles(home, count):
+    """As an earlier version left them: every session ever seen, each with its title."""
+    path = home.folder / ".cache/orvex/summaries.json"
+    path.parent.mkdir(parents=True, exist_ok=True)
+    titles = {f"ses_{number:08}": f"Old title number {number}" for number in range(count)}
+    path.write_text(json.dumps(titles, separators=(",", ":")))
+
+
+def measure_titles(orvex, machine, size):
+    homes = {count: Home(machine, f"titles-{count}") for count in (size.titles, 10)}
+    for count, home in homes.items():
+        write_titles(home, count)
+    # The first run keeps only the newest titles; every later one finds them so.
+    first = run_ms([orvex, "--once"], homes[size.titles].env)
+    run_ms([orvex, "--once"], homes[10].env)
+    many, few = medians(size.repeats, lambda: run_ms([orvex, "--once"], homes[size.titles].env),
+                        lambda: run_ms([orvex, "--once"], homes[10].env))
+    report(f"--once with {size.titles} cached titles / with 10", many / few, "x", 1.2,
+           f"{many:.1f} against {few:.1f} ms, the first run {first:.1f} ms")
+
+
+def measure_flood(orvex, machine):
+    """A `sqlite3` that prints without end, beside an OpenCode that runs."""
+    home = Home(machine, "flood", old_messages=0)
+    tools = home.folder / "bin"
+    tools.mkdir()
+    (tools / "git").symlink_to(machine.bin / "git")
+    (tools / "sqlite3").write_text(f"#!/bin/sh\nexec {shutil.which('yes')}\n")
+    (tools / "sqlite3").chmod(0o755)
+    report("peak memory of --json with a flooding sqlite3",
+           peak_mib([orvex, "--json"], {**home.env, "PATH": str(tools)}), "MiB", 64)
+
+
 def main():
     build = Path(sys.argv[1])
     orvex = build / "orvex"
@@ -184,6 +239,8 @@ def main():
         measure_starts(orvex, homes, size)
         measure_while_open(orvex, machine, homes, size)
         measure_history(orvex, machine, homes["small"], size)
+        measure_titles(orvex, machine, size)
+        measure_flood(orvex, machine)
 
 
 if __name__ == "__main__":

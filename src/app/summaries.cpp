@@ -22,8 +22,7 @@ void take_result(App& app, const SummaryResult& result) {
   app.summary_pending.erase(result.session_id);
   if (!result.summary && ++app.summary_failures[result.session_id] < MAX_FAILURES) return;
   app.summary_failures.erase(result.session_id);
-  app.summaries.titles[result.session_id] = result.summary.value_or(result.fallback);
-  app.summaries.save(cache_dir(app.folders));
+  app.summaries.store(result.session_id, result.summary.value_or(result.fallback));
 }
 
 SummaryResult unanswered(const SummaryJob& job) {

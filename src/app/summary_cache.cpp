@@ -1,5 +1,12 @@
 #include "app/summary_cache.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "base/background.h"
 #include "base/hygiene.h"
 #include "base/text.h"
 #include "io/json.h"
@@ -10,52 +17,146 @@
 namespace orvex {
 namespace {
 
+constexpr auto PATIENCE_AT_END = std::chrono::seconds(2);
+
 Path cache_file(const Path& folder) { return platform::join_path(folder, "summaries.json"); }
 
-using Titles = std::map<std::string, std::string>;
+using Entries = std::vector<std::pair<std::string, std::string>>;
 
-Titles read_titles(const Path& folder) {
-  Titles titles;
+struct TitleFile {
+  /// The newest titles, in the file's order.
+  Entries entries;
+  /// Some of the file's entries were older ones, or no titles.
+  bool cut = false;
+};
+
+/// An error when the file is there but cannot be read whole, so that nothing smaller replaces it.
+Result<TitleFile> read_titles(const Path& folder) {
+  const auto text = platform::read_file(cache_file(folder));
+  if (!text) return text.error().not_found ? Result<TitleFile>(TitleFile{}) : text.error();
   json::Parser parser;
-  for (const json::Member entry : parser.parse_file(cache_file(folder)).members()) {
-    const auto title = entry.value.string();
-    if (!title) return {};
-    titles[std::string(entry.key)] = clean_text(*title);
+  const json::Value object = parser.parse(*text);
+  if (!object.is_object()) return Error{"not a JSON object"};
+  std::vector<json::Member> found;
+  std::size_t members = 0;
+  for (const json::Member entry : object.members()) {
+    ++members;
+    if (entry.value.string()) found.push_back(entry);
   }
-  return titles;
+  // Cleaning titles that cannot be kept would cost a large old file dearly.
+  const std::size_t first = found.size() - std::min(found.size(), SummaryCache::MAX_TITLES);
+  TitleFile file{.cut = first > 0 || found.size() < members};
+  std::set<std::string_view> seen;
+  for (std::size_t n = first; n < found.size(); ++n) {
+    // As in a lookup, the first of two equal keys counts.
+    if (seen.insert(found[n].key).second) {
+      file.entries.emplace_back(std::string(found[n].key), clean_text(*found[n].value.string()));
+    }
+  }
+  return file;
 }
 
-void write_titles(const Path& folder, const Titles& titles) {
+void write_entries(const Path& folder, const Entries& entries) {
   json::Writer writer(json::Writer::Style::Compact);
   writer.begin_object();
-  for (const auto& [session_id, title] : titles) writer.field(session_id, title);
+  for (const auto& [session_id, title] : entries) writer.field(session_id, title);
   writer.end_object();
   if (platform::create_private_folder(folder)) {
     (void)platform::replace_file(cache_file(folder), writer.text(), platform::FileUse::Private);
   }
 }
 
-}  // namespace
-
-SummaryCache SummaryCache::load(const Path& folder) {
-  SummaryCache cache{read_titles(folder)};
-  // Earlier versions left the folder open, and a title may be the start of a prompt.
-  if (!cache.titles.empty()) platform::make_private(folder);
-  if (cache.purge_stale()) write_titles(folder, cache.titles);
-  return cache;
-}
-
-void SummaryCache::save(const Path& folder) {
-  titles.merge(read_titles(folder));
-  write_titles(folder, titles);
-}
-
-bool SummaryCache::purge_stale() {
-  return std::erase_if(titles, [](const auto& entry) {
+/// Drops the titles that deserve another try, and says whether there were any.
+bool purge_stale(Entries& entries) {
+  return std::erase_if(entries, [](const auto& entry) {
            const std::string& title = entry.second;
            return contains(title, "You are a conversation tit") || title.ends_with("…") ||
                   title.starts_with("New session - ");
          }) > 0;
+}
+
+/// The file's titles with ours after them, in place of any of theirs for the same session.
+void merge_and_write(const Path& folder, const Entries& ours) {
+  auto file = read_titles(folder);
+  if (!file) return;
+  Entries& entries = file->entries;
+  std::set<std::string_view> our_ids;
+  for (const auto& entry : ours) our_ids.insert(entry.first);
+  std::erase_if(entries, [&](const auto& entry) { return our_ids.contains(entry.first); });
+  entries.insert(entries.end(), ours.begin(), ours.end());
+  const std::size_t extra = entries.size() - std::min(entries.size(), SummaryCache::MAX_TITLES);
+  entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(extra));
+  write_entries(folder, entries);
+}
+
+}  // namespace
+
+/// Shared with the thread that saves, which writes one request after another.
+struct SummaryCache::Saver {
+  Path folder;
+  std::mutex mutex;
+  std::condition_variable done;
+  /// The newest request that the thread has not taken yet.
+  std::optional<Entries> next;
+  bool saving = false;
+};
+
+SummaryCache::~SummaryCache() { wait_for_saves(PATIENCE_AT_END); }
+
+SummaryCache SummaryCache::load(const Path& folder) {
+  SummaryCache cache;
+  cache.saver_ = std::make_shared<Saver>();
+  cache.saver_->folder = folder;
+  auto file = read_titles(folder);
+  if (!file) file = TitleFile{};
+  Entries& entries = file->entries;
+  // Earlier versions left the folder open, and a title may be the start of a prompt.
+  if (!entries.empty()) platform::make_private(folder);
+  if (purge_stale(entries) || file->cut) write_entries(folder, entries);
+  cache.titles.insert(entries.begin(), entries.end());
+  return cache;
+}
+
+void SummaryCache::store(const std::string& session_id, std::string title) {
+  titles[session_id] = std::move(title);
+  std::erase(stored_, session_id);
+  stored_.push_back(session_id);
+  if (stored_.size() > MAX_TITLES) stored_.erase(stored_.begin());
+  if (!saver_) return;
+
+  Entries ours;
+  for (const std::string& id : stored_) {
+    if (const auto stored = titles.find(id); stored != titles.end()) ours.push_back(*stored);
+  }
+  std::unique_lock lock(saver_->mutex);
+  saver_->next = std::move(ours);
+  if (std::exchange(saver_->saving, true)) return;
+  if (!start_detached([saver = saver_] { serve(saver); })) {
+    lock.unlock();
+    serve(saver_);
+  }
+}
+
+void SummaryCache::serve(const std::shared_ptr<Saver>& saver) {
+  std::unique_lock lock(saver->mutex);
+  while (saver->next) {
+    const Entries ours = *std::exchange(saver->next, std::nullopt);
+    lock.unlock();
+    try {
+      merge_and_write(saver->folder, ours);
+    } catch (...) {
+      // The title stays in memory; the next save tries again.
+    }
+    lock.lock();
+  }
+  saver->saving = false;
+  saver->done.notify_all();
+}
+
+void SummaryCache::wait_for_saves(std::chrono::milliseconds patience) const {
+  if (!saver_) return;
+  std::unique_lock lock(saver_->mutex);
+  saver_->done.wait_for(lock, patience, [&] { return !saver_->saving; });
 }
 
 }  // namespace orvex

@@ -1,23 +1,51 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/types.h"
 
 namespace orvex {
 
-/// The sessions' titles, kept across runs in summaries.json. Failures to read or save are silent.
-struct SummaryCache {
+/// The sessions' titles, kept across runs in summaries.json, oldest first there. Failures to read
+/// or save are silent.
+class SummaryCache {
+ public:
+  /// Titles that the file keeps, the newest. Every save reads and writes them all.
+  static constexpr std::size_t MAX_TITLES = 2000;
+
   /// By session id.
   std::map<std::string, std::string> titles;
 
-  /// Reads the file and purges it.
+  /// Saves nothing.
+  SummaryCache() = default;
+  SummaryCache(SummaryCache&&) = default;
+  SummaryCache& operator=(SummaryCache&&) = default;
+  /// Waits a moment for the saves under way.
+  ~SummaryCache();
+
+  /// Reads the file, skipping what is not a title, and purges it.
   static SummaryCache load(const Path& folder);
-  /// Takes in what another instance has saved meanwhile.
-  void save(const Path& folder);
-  /// Drops the titles that deserve another try, and says whether there were any.
-  bool purge_stale();
+  /// Sets the title and saves it off this thread, where what another instance has saved meanwhile
+  /// is taken in.
+  void store(const std::string& session_id, std::string title);
+  /// Blocks until the saves under way have ended, or for at most that long.
+  void wait_for_saves(std::chrono::milliseconds patience) const;
+
+ private:
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  struct Saver;
+
+  static void serve(const std::shared_ptr<Saver>& saver);
+
+  /// The ids stored by this run, oldest first: a save puts them after the file's other titles.
+  std::vector<std::string> stored_;
+  std::shared_ptr<Saver> saver_;
 };
 
 }  // namespace orvex

@@ -13,6 +13,8 @@ struct Error {
   bool not_found = false;
   /// A program was started, and ended because its time was up.
   bool timed_out = false;
+  /// A program was started, and ended because it printed more than it may.
+  bool overflowed = false;
 };
 
 /// A value or an `Error`. `Result<>` carries no value: `return {};` is success.

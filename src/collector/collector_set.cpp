@@ -55,7 +55,7 @@ CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
   codex_enabled_ = is_shown(AgentCli::Codex);
   if (codex_enabled_) collectors_.push_back(std::make_unique<CodexCollector>(folders));
   if (is_shown(AgentCli::OpenCode)) {
-    collectors_.push_back(std::make_unique<OpenCodeCollector>(folders.profile));
+    collectors_.push_back(std::make_unique<OpenCodeCollector>(folders));
   }
 }
 

@@ -8,15 +8,16 @@
 #include "base/text.h"
 #include "platform/child.h"
 #include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/path.h"
 
 namespace orvex {
 namespace {
 
 /// A folder rests this many times as long as its last run took.
 constexpr std::uint64_t REST_FACTOR = 20;
-/// Starting many programs at once costs twice as much, so renewals take turns, for this long each.
-constexpr std::chrono::milliseconds HEAD_START{100};
+/// Runs at once. Hundreds of folders must not start hundreds of programs, and a few hung ones,
+/// which end at git's time limit, leave the others room.
+constexpr std::size_t MAX_RUNS = 4;
 
 /// A plain `git status` rewrites the index, taking the lock that the agent's own git may need. It
 /// also runs what a repository names as its file-system monitor, and obeys the settings of a bare
@@ -61,7 +62,9 @@ GitCounts count_porcelain_changes(std::string_view porcelain) {
 }
 
 std::optional<GitCounts> git_change_counts(const Path& folder) {
-  if (!platform::is_folder(folder)) return GitCounts{.failed = true};
+  // git finds out itself whether the folder is there: a look at one on a dead mount would hang
+  // this thread, where a child has a time limit.
+  if (platform::root_size(folder) == 0) return GitCounts{.failed = true};
   const auto git = platform::run_child(
       {.program = "git",
        .arguments = {"-C", folder, "status", "--porcelain", "--branch", "--no-ahead-behind"},
@@ -77,18 +80,16 @@ void GitWatcher::watch(const std::vector<AgentSession>& sessions, bool renew, co
     return entry.second.is_due(now) &&
            std::ranges::count(sessions, entry.first, &AgentSession::cwd) == 0;
   });
-  std::vector<Path> renewed;
-  for (const AgentSession& session : sessions) {
-    const auto [entry, is_new] = folders_.try_emplace(session.cwd);
-    if (!is_new && !(renew && entry->second.is_due(now))) continue;
-    entry->second.running = true;
-    is_new ? start(session.cwd, reports_) : renewed.push_back(session.cwd);
+  {
+    const std::lock_guard lock(queue_->mutex);
+    for (const AgentSession& session : sessions) {
+      const auto [entry, is_new] = folders_.try_emplace(session.cwd);
+      if (!is_new && !(renew && entry->second.is_due(now))) continue;
+      entry->second.running = true;
+      (is_new ? queue_->fresh : queue_->renewed).push_back(session.cwd);
+    }
   }
-  if (renewed.empty()) return;
-  const auto start_all = [renewed, reports = reports_] {
-    for (const Path& folder : renewed) start(folder, reports, HEAD_START);
-  };
-  if (!start_detached(start_all)) start_all();
+  start_runners();
 }
 
 void GitWatcher::wait(std::chrono::milliseconds patience) {
@@ -112,18 +113,46 @@ void GitWatcher::fill(std::vector<AgentSession>& sessions) {
   }
 }
 
-void GitWatcher::start(const Path& folder, const Channel<Report>& reports,
-                       std::chrono::milliseconds patience) {
-  const Channel<bool> done;
-  const auto ask = [folder, done] {
-    const std::uint64_t start_ms = platform::read_clock().steady_ms;
-    std::optional<GitCounts> counts = git_change_counts(folder);
-    const std::uint64_t end_ms = platform::read_clock().steady_ms;
-    done.send(true);
-    return Report{folder, std::move(counts), end_ms + REST_FACTOR * (end_ms - start_ms)};
-  };
-  run_in_background(reports, ask, Report{folder});
-  done.wait_until(std::chrono::steady_clock::now() + patience);
+void GitWatcher::start_runners() {
+  const std::lock_guard lock(queue_->mutex);
+  Queue& queue = *queue_;
+  const std::size_t wanted =
+      std::min(MAX_RUNS, queue.runners + queue.fresh.size() + queue.renewed.size());
+  while (queue.runners < wanted &&
+         start_detached([queue = queue_, reports = reports_] { serve(queue, reports); })) {
+    ++queue.runners;
+  }
+  if (queue.runners > 0) return;
+  // Without a thread the folders get no answer, and may be tried again.
+  for (std::deque<Path>* waiting : {&queue.fresh, &queue.renewed}) {
+    for (Path& folder : std::exchange(*waiting, {})) reports_.send(Report{std::move(folder)});
+  }
+}
+
+void GitWatcher::serve(const std::shared_ptr<Queue>& queue, const Channel<Report>& reports) {
+  while (true) {
+    Path folder;
+    {
+      const std::lock_guard lock(queue->mutex);
+      std::deque<Path>& waiting = queue->fresh.empty() ? queue->renewed : queue->fresh;
+      if (waiting.empty()) {
+        --queue->runners;
+        return;
+      }
+      folder = std::move(waiting.front());
+      waiting.pop_front();
+    }
+    Report report{folder};
+    try {
+      const std::uint64_t start_ms = platform::read_clock().steady_ms;
+      report.counts = git_change_counts(folder);
+      const std::uint64_t end_ms = platform::read_clock().steady_ms;
+      report.rested_at_ms = end_ms + REST_FACTOR * (end_ms - start_ms);
+    } catch (...) {
+      report.counts.reset();
+    }
+    reports.send(std::move(report));
+  }
 }
 
 void GitWatcher::take_reports() {

@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +31,7 @@ GitCounts count_porcelain_changes(std::string_view porcelain);
 /// left untouched.
 std::optional<GitCounts> git_change_counts(const Path& folder);
 
-/// Asks git about the sessions' folders, each on a thread of its own.
+/// Asks git about the sessions' folders, a few at a time on threads of their own.
 class GitWatcher {
  public:
   /// Starts git for the folders that are new, and with `renew` for all that have rested.
@@ -54,13 +57,22 @@ class GitWatcher {
     bool is_due(const Now& now) const { return !running && now.steady_ms >= rested_at_ms; }
   };
 
-  /// Waits at most `patience` for the run to end.
-  static void start(const Path& folder, const Channel<Report>& reports,
-                    std::chrono::milliseconds patience = {});
+  /// The folders that wait for a run, shared with the threads that run them.
+  struct Queue {
+    std::mutex mutex;
+    /// New folders go before the renewals.
+    std::deque<Path> fresh;
+    std::deque<Path> renewed;
+    std::size_t runners = 0;
+  };
+
+  void start_runners();
+  static void serve(const std::shared_ptr<Queue>& queue, const Channel<Report>& reports);
   void take_reports();
 
   std::map<Path, Folder> folders_;
   Channel<Report> reports_;
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
 };
 
 }  // namespace orvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ struct Command {
   std::string input;
   /// For captured children: when it has passed, the child is ended. The screen may be waiting.
   std::chrono::milliseconds timeout = std::chrono::seconds(5);
+  /// For captured children: the bytes that its output and errors together may take. Far above any
+  /// real answer, it keeps a child that floods them from filling this program's memory.
+  std::size_t output_limit = std::size_t{16} << 20;
   Streams streams = Streams::Captured;
 };
 
@@ -43,8 +47,9 @@ struct ChildResult {
   std::string err;
 };
 
-/// Runs the command to its end and reaps it. An error means that it could not be started, or that
-/// its time was up. It is ended with this program, however that ends. Any thread may call this.
+/// Runs the command to its end and reaps it. An error means that it could not be started, that its
+/// time was up, or that it printed more than its limit; in the last two it has been ended. It is
+/// ended with this program, however that ends. Any thread may call this.
 Result<ChildResult> run_child(const Command& command);
 
 /// Ends this program at once, whatever its other threads are doing.

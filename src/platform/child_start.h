@@ -19,5 +19,6 @@ class ChildStart {
 };
 
 inline Error time_out_error() { return {.text = "timed out", .timed_out = true}; }
+inline Error overflow_error() { return {.text = "printed too much", .overflowed = true}; }
 
 }  // namespace orvex::platform

@@ -27,8 +27,15 @@ struct UserFolders {
   std::optional<Path> config;
   /// Holds programs' caches: the local application-data folder on Windows.
   std::optional<Path> cache;
+  /// Holds programs' data by the XDG rule, which some agents follow on Windows too.
+  std::optional<Path> data;
 };
 UserFolders user_folders();
+
+/// The XDG rule: the variable's value when it is an absolute path, else the usual folder in the
+/// profile. A relative value would make the folder depend on where this program was started.
+std::optional<Path> xdg_folder(const std::string& variable, const std::optional<Path>& profile,
+                               std::string_view usual_name);
 
 Now read_clock();
 

@@ -1,8 +1,10 @@
 #include "app/summaries.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "collector/cache_dir.h"
+#include "platform/files.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
@@ -10,6 +12,7 @@
 namespace orvex {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
@@ -21,6 +24,7 @@ class SummariesTest : public testing::Test {
   test::TempFolder home;
   test::ScopedEnv no_claude{"PATH", home.make_folder("bin")};
   App app{Theme::default_theme(), {}, home.user_folders()};
+  Path folder = cache_dir(home.user_folders());
 };
 
 TEST(Titles, OnlyAShortSpecificAnswerIsAccepted) {
@@ -54,7 +58,9 @@ TEST_F(SummariesTest, ThreeJobsRunAtATimeAndFallBackWithoutClaude) {
     schedule_summaries(app);
     return app.summary_pending.empty() && !summaries_outstanding(app);
   }));
-  EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"A","b":"B","c":"C","d":"D"})");
+  app.summaries.wait_for_saves(10s);
+  EXPECT_THAT(SummaryCache::load(folder).titles,
+              ElementsAre(Pair("a", "A"), Pair("b", "B"), Pair("c", "C"), Pair("d", "D")));
 }
 
 TEST_F(SummariesTest, TheSecondTimeOutSettlesForTheFallback) {
@@ -72,18 +78,50 @@ TEST_F(SummariesTest, ASaveKeepsWhatAnotherInstanceStored) {
   home.write(CACHE_FILE, R"({"a":"Theirs","b":"Theirs"})");
   app.summary_channel.send({"a", "", "Ours"});
   schedule_summaries(app);
-  EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"Ours","b":"Theirs"})");
+  app.summaries.wait_for_saves(10s);
+  EXPECT_EQ(home.read(CACHE_FILE), R"({"b":"Theirs","a":"Ours"})");
 }
 
-TEST_F(SummariesTest, LoadingPurgesStaleTitlesAndIgnoresAMalformedCache) {
-  const Path folder = cache_dir(home.user_folders());
+TEST_F(SummariesTest, LoadingPurgesStaleTitles) {
   home.write(CACHE_FILE, R"({"a":"Go\u001bod","b":"Cut…","c":"You are a conversation title"})");
   EXPECT_THAT(SummaryCache::load(folder).titles, ElementsAre(Pair("a", "Good")));
   EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"Good"})");
+}
 
-  home.write(CACHE_FILE, R"({"a":"Cut…","b":1})");
-  EXPECT_THAT(SummaryCache::load(folder).titles, IsEmpty());
-  EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"Cut…","b":1})");
+TEST_F(SummariesTest, AnOddEntryIsSkippedAndAFileThatCannotBeReadWholeIsNeverReplaced) {
+  home.write(CACHE_FILE, R"({"a":"A","b":1,"c":"C"})");
+  SummaryCache cache = SummaryCache::load(folder);
+  EXPECT_THAT(cache.titles, ElementsAre(Pair("a", "A"), Pair("c", "C")));
+  cache.store("d", "D");
+  cache.wait_for_saves(10s);
+  EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"A","c":"C","d":"D"})");
+
+  for (const std::string& unreadable : {std::string(R"({"a":)"), std::string(17 << 20, ' ')}) {
+    home.write(CACHE_FILE, unreadable);
+    cache.store("e", "E");
+    cache.wait_for_saves(10s);
+    EXPECT_EQ(platform::file_info(home.path(CACHE_FILE))->size, unreadable.size());
+  }
+}
+
+TEST_F(SummariesTest, TheFileKeepsTheNewestTitles) {
+  std::string many = "{";
+  for (std::size_t n = 0; n < SummaryCache::MAX_TITLES + 10; ++n) {
+    many += fmt::format(R"("s{}":"Title",)", n);
+  }
+  many.back() = '}';
+  home.write(CACHE_FILE, many);
+  SummaryCache cache = SummaryCache::load(folder);
+  EXPECT_EQ(cache.titles.size(), SummaryCache::MAX_TITLES);
+  EXPECT_FALSE(cache.titles.contains("s9"));
+  // One stored again is as new as any.
+  cache.store("s0", "Again");
+  cache.wait_for_saves(10s);
+  const auto saved = SummaryCache::load(folder).titles;
+  EXPECT_EQ(saved.size(), SummaryCache::MAX_TITLES);
+  EXPECT_FALSE(saved.contains("s10"));
+  EXPECT_EQ(saved.at("s0"), "Again");
+  EXPECT_EQ(saved.at("s11"), "Title");
 }
 
 }  // namespace

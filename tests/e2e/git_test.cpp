@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "platform/files.h"
 #include "support/linux/machine.h"
 #include "support/scoped_env.h"
@@ -45,6 +48,32 @@ TEST(GitWatcher, ASlowFolderDelaysNoOtherKeepsItsCountsAndRests) {
   watcher.fill(next);
   EXPECT_EQ(next[0].git_modified, 1U);
   machine.home.write("slow/answer", "");
+  watcher.wait(30s);
+}
+
+TEST(GitWatcher, RunsAFewAtATimeAndAHungFolderHoldsUpNoOther) {
+  const Machine machine;
+  // Each run notes how many run beside it, and a folder without an answer hangs until it has one.
+  machine.script("git", R"(cd "$2"; mkdir ../running/$$; ls ../running | wc -l >>../counts
+    until [ -e answer ]; do sleep 0.01; done; sleep 0.02; rmdir ../running/$$; cat answer)");
+  machine.home.make_folder("running");
+  const ScopedEnv path("PATH", machine.env.at("PATH"));
+  std::vector<AgentSession> sessions;
+  for (int n = 0; n < 40; ++n) {
+    sessions.push_back({.cwd = machine.home.make_folder("project" + std::to_string(n))});
+    if (n >= 2) machine.home.write("project" + std::to_string(n) + "/answer", "?? a\n");
+  }
+  GitWatcher watcher;
+  watcher.watch(sessions, false, platform::read_clock());
+  ASSERT_TRUE(eventually([&] {
+    watcher.fill(sessions);
+    return std::ranges::count(sessions, 1U, &AgentSession::git_added) == 38;
+  }));
+  std::istringstream counts(machine.home.read("counts"));
+  int most = 0;
+  for (int count = 0; counts >> count;) most = std::max(most, count);
+  EXPECT_LE(most, 4);
+  for (const char* hung : {"project0/answer", "project1/answer"}) machine.home.write(hung, "");
   watcher.wait(30s);
 }
 

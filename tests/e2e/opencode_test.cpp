@@ -79,6 +79,26 @@ TEST_F(OpenCode, ASessionShowsItsNewestMessageAndNeverASubagentsRow) {
   EXPECT_EQ(session["context_percent"].number(), 10.0);
 }
 
+TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
+  machine.start("opencode", {}, folder);
+  const auto reply = [](std::string_view input) {
+    return fmt::format(R"('{{"role":"assistant","tokens":{{"input":{}}}}}')", input);
+  };
+  for (const std::string odd : {std::string("'not JSON'"), reply("9223372036854775807"),
+                                reply("1e308"), reply("99999999999999999999"), reply("-4"),
+                                reply("1.5"), reply(R"("12")"), reply("true")}) {
+    SCOPED_TRACE(odd);
+    sql(
+        fmt::format("INSERT INTO message VALUES ('odd1', 'ses_1', 100, {0}),"
+                    "  ('odd2', 'ses_1', 101, {0});",
+                    odd));
+    const json::Value session = only_session();
+    EXPECT_EQ(session["total_tokens"].u64(), 21'994U);
+    EXPECT_EQ(session["context_percent"].number(), 10.0);
+    sql("DELETE FROM message WHERE id LIKE 'odd%'");
+  }
+}
+
 TEST_F(OpenCode, AnOlderSchemaIsReadAndTheUsersShellSettingsAreNot) {
   machine.start("opencode", {}, folder);
   sql("ALTER TABLE session DROP COLUMN parent_id");
@@ -96,7 +116,7 @@ TEST_F(OpenCode, AFolderArgumentGoesBeforeTheWorkingFolder) {
 
 TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {
   const ScopedEnv path("PATH", machine.env["PATH"]);
-  OpenCodeCollector collector(machine.home.path());
+  OpenCodeCollector collector(machine.home.user_folders());
   Now later = platform::read_clock();
   later.unix_ms += 600'000;
   EXPECT_THAT(collector.collect(snapshot_of({}, later)), IsEmpty());

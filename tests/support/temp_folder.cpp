@@ -39,7 +39,10 @@ Path TempFolder::path(std::string_view name) const {
 }
 
 platform::UserFolders TempFolder::user_folders() const {
-  return {.profile = path_, .config = path(".config"), .cache = path(".cache")};
+  return {.profile = path_,
+          .config = path(".config"),
+          .cache = path(".cache"),
+          .data = path(".local/share")};
 }
 
 Path TempFolder::make_folder(std::string_view name) const {

@@ -1,5 +1,7 @@
 #include "collector/opencode/database.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "base/hygiene.h"
@@ -24,52 +26,86 @@ WITH recent AS (
   WHERE s.id IN (SELECT id FROM session WHERE parent_id IS NULL OR parent_id = ''
     ORDER BY time_updated DESC LIMIT 20)))";
 
+/// Data that is not JSON reads as none: json_extract would fail the whole query.
+constexpr std::string_view DATA = "CASE WHEN json_valid(data) THEN data END";
+
+/// A message's role and four token counts as one array `t`, so that its data is read once. A
+/// limit on a subquery keeps SQLite from reading it again at each use of `t`.
+constexpr std::string_view ROLE_AND_TOKENS = R"(json_extract({data}, '$.role', '$.tokens.input',
+      '$.tokens.output', '$.tokens.cache.read', '$.tokens.cache.write'))";
+
+/// Only a count that one reply could hold is taken, so that no text, fraction or sum past 64 bits
+/// costs the query; any other value counts as none.
+constexpr std::string_view TOKEN_COUNT =
+    "CASE WHEN json_type(t, '$[{0}]') = 'integer' AND json_extract(t, '$[{0}]') BETWEEN 0 AND "
+    "4294967295 THEN json_extract(t, '$[{0}]') ELSE 0 END";
+
 /// A reply's counts are all 0 until it is complete, and stay so when it is interrupted.
 constexpr std::string_view SELECT_ACTIVITY = R"(
 SELECT
   s.id, s.title, s.time_updated,
-  (SELECT CASE WHEN json_extract(data, '$.time') IS NOT NULL
-      THEN json_extract(data, '$.time.completed') IS NULL END
-    FROM message WHERE session_id = s.id
-    ORDER BY time_created DESC, id DESC LIMIT 1) as turn_open,
-  (SELECT COALESCE(json_extract(data, '$.tokens.input'), 0)
-      + COALESCE(json_extract(data, '$.tokens.output'), 0)
-      + COALESCE(json_extract(data, '$.tokens.cache.read'), 0)
-      + COALESCE(json_extract(data, '$.tokens.cache.write'), 0) as size
-    FROM message WHERE session_id = s.id
-    AND json_extract(data, '$.role') = 'assistant' AND size > 0
-    ORDER BY time_created DESC, id DESC LIMIT 1) as context_tokens)";
+  (SELECT CASE WHEN json_extract(d, '$.time') IS NOT NULL
+      THEN json_extract(d, '$.time.completed') IS NULL END
+    FROM (SELECT {data} AS d FROM message WHERE session_id = s.id
+      ORDER BY time_created DESC, id DESC LIMIT 1)) as turn_open,
+  (SELECT {input} + {output} + {cache_read} + {cache_write} as size
+    FROM (SELECT {role_and_tokens} AS t FROM message WHERE session_id = s.id
+      ORDER BY time_created DESC, id DESC LIMIT -1)
+    WHERE json_extract(t, '$[0]') = 'assistant' AND size > 0 LIMIT 1) as context_tokens)";
 
 /// Either of these completes the query.
 constexpr std::string_view WITHOUT_TOTALS = " FROM recent s;";
 constexpr std::string_view WITH_TOTALS = R"(,
   s.directory, s.version, s.time_created,
   COALESCE(p.name, '') as project_name,
-  COUNT(m.id) as turn_count,
-  COALESCE(SUM(json_extract(m.data, '$.tokens.input')), 0) as total_input,
-  COALESCE(SUM(json_extract(m.data, '$.tokens.output')), 0) as total_output,
-  COALESCE(SUM(json_extract(m.data, '$.tokens.cache.read')), 0) as total_cache_read,
-  COALESCE(SUM(json_extract(m.data, '$.tokens.cache.write')), 0) as total_cache_write,
-  (SELECT json_extract(data, '$.modelID') FROM message WHERE session_id = s.id
-    AND json_extract(data, '$.role') = 'assistant' ORDER BY time_created DESC LIMIT 1) as model,
-  (SELECT json_extract(data, '$.providerID') FROM message WHERE session_id = s.id
-    AND json_extract(data, '$.role') = 'assistant' ORDER BY time_created DESC LIMIT 1) as provider
+  COALESCE(m.turn_count, 0) as turn_count,
+  COALESCE(m.total_input, 0) as total_input,
+  COALESCE(m.total_output, 0) as total_output,
+  COALESCE(m.total_cache_read, 0) as total_cache_read,
+  COALESCE(m.total_cache_write, 0) as total_cache_write,
+  {newest_model} as model,
+  {newest_provider} as provider
 FROM recent s
 LEFT JOIN project p ON s.project_id = p.id
-LEFT JOIN message m ON m.session_id = s.id
-  AND json_extract(m.data, '$.role') = 'assistant'
-GROUP BY s.id
+LEFT JOIN (SELECT session_id, COUNT(*) as turn_count,
+    SUM({input}) as total_input, SUM({output}) as total_output,
+    SUM({cache_read}) as total_cache_read, SUM({cache_write}) as total_cache_write
+  FROM (SELECT session_id, {role_and_tokens} AS t FROM message
+    WHERE session_id IN (SELECT id FROM recent) LIMIT -1)
+  WHERE json_extract(t, '$[0]') = 'assistant' GROUP BY session_id) m ON m.session_id = s.id
 ORDER BY s.time_updated DESC;)";
 
+/// A field of the session's newest reply.
+constexpr std::string_view NEWEST_REPLY = R"((SELECT json_extract(d, '$.{0}')
+    FROM (SELECT {1} AS d, time_created FROM message WHERE session_id = s.id
+      ORDER BY time_created DESC LIMIT -1)
+    WHERE json_extract(d, '$.role') = 'assistant' LIMIT 1))";
+
+std::string query_text(RowDetail detail) {
+  const std::string role_and_tokens =
+      fmt::format(fmt::runtime(ROLE_AND_TOKENS), fmt::arg("data", DATA));
+  const auto count = [](int index) { return fmt::format(fmt::runtime(TOKEN_COUNT), index); };
+  const auto newest = [](std::string_view key) {
+    return fmt::format(fmt::runtime(NEWEST_REPLY), key, DATA);
+  };
+  std::string text = fmt::format(
+      fmt::runtime(std::string(SELECT_ACTIVITY)
+                       .append(detail == RowDetail::Whole ? WITH_TOTALS : WITHOUT_TOTALS)),
+      fmt::arg("data", DATA), fmt::arg("role_and_tokens", role_and_tokens),
+      fmt::arg("input", count(1)), fmt::arg("output", count(2)), fmt::arg("cache_read", count(3)),
+      fmt::arg("cache_write", count(4)), fmt::arg("newest_model", newest("modelID")),
+      fmt::arg("newest_provider", newest("providerID")));
+  return std::string(RECENT_SESSIONS).append(text);
+}
+
 /// The result's rows as an array held by `parser`; absent on failure.
-json::Value run_sqlite_query(const Path& db_path, std::string_view ending, json::Parser& parser) {
+json::Value run_sqlite_query(const Path& db_path, const std::string& query, json::Parser& parser) {
   // A relative path could read as an option or a URI.
   const Path file = platform::root_size(db_path) == 0 ? join_path(".", db_path) : db_path;
   // The user's ~/.sqliterc could print into the result, or change its form.
   const auto shell = platform::run_child(
       {.program = "sqlite3",
-       .arguments = {"-readonly", "-json", "-init", platform::null_device(), file,
-                     std::string(RECENT_SESSIONS).append(SELECT_ACTIVITY).append(ending)}});
+       .arguments = {"-readonly", "-json", "-init", platform::null_device(), file, query}});
   if (!shell || !shell->success) return {};
   const json::Value rows =
       parser.parse(trim(shell->out).empty() ? "[]" : to_valid_utf8(shell->out));
@@ -102,12 +138,12 @@ OpenCodeRow parse_row(json::Value row) {
 
 }  // namespace
 
-Path find_opencode_database(const std::optional<Path>& profile) {
-  std::vector<Path> folders = {
-      platform::env_var("XDG_DATA_HOME").value_or(join_path(profile.value_or(""), ".local/share"))};
+Path find_opencode_database(const platform::UserFolders& user_folders) {
+  std::vector<Path> folders = {user_folders.data.value_or(".local/share")};
   for (const char* variable : {"LOCALAPPDATA", "APPDATA"}) {
+    // A relative one, like a relative XDG folder, would depend on where this program started.
     const Path folder = platform::env_var(variable).value_or("");
-    if (!folder.empty()) folders.push_back(folder);
+    if (platform::root_size(folder) > 0) folders.push_back(folder);
   }
   const auto database = [](const Path& folder) {
     return join_path(folder, "opencode", "opencode.db");
@@ -120,13 +156,12 @@ Path find_opencode_database(const std::optional<Path>& profile) {
 
 bool can_start_sqlite() {
   const auto shell = platform::run_child({.program = "sqlite3", .arguments = {"--version"}});
-  return shell || shell.error().timed_out;
+  return shell || shell.error().timed_out || shell.error().overflowed;
 }
 
 std::optional<std::vector<OpenCodeRow>> read_opencode_rows(const Path& db_path, RowDetail detail) {
   json::Parser parser;
-  const json::Value sessions =
-      run_sqlite_query(db_path, detail == RowDetail::Whole ? WITH_TOTALS : WITHOUT_TOTALS, parser);
+  const json::Value sessions = run_sqlite_query(db_path, query_text(detail), parser);
   if (!sessions.exists()) return std::nullopt;
   std::vector<OpenCodeRow> rows;
   for (const json::Value session : sessions.items()) rows.push_back(parse_row(session));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "platform/environment.h"
 
 // OpenCode's database, read through the `sqlite3` shell. Each query covers the 20 sessions that
 // were updated last, subagents apart. Times are Unix milliseconds.
@@ -33,7 +34,7 @@ struct OpenCodeRow {
 };
 
 /// The first of the usual places that has a database, or else the most usual one.
-Path find_opencode_database(const std::optional<Path>& profile);
+Path find_opencode_database(const platform::UserFolders& user_folders);
 
 bool can_start_sqlite();
 

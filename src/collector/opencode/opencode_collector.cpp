@@ -18,10 +18,10 @@ constexpr std::uint64_t SETTLING_MS = 1000;
 
 }  // namespace
 
-OpenCodeCollector::OpenCodeCollector(const std::optional<Path>& profile)
-    : db_path_(find_opencode_database(profile)),
-      config_root_(platform::display_path(platform::parent_path(db_path_).value_or("."), profile)) {
-}
+OpenCodeCollector::OpenCodeCollector(const platform::UserFolders& folders)
+    : db_path_(find_opencode_database(folders)),
+      config_root_(
+          platform::display_path(platform::parent_path(db_path_).value_or("."), folders.profile)) {}
 
 std::vector<AgentSession> OpenCodeCollector::collect(const ProcessSnapshot& snapshot) {
   const std::vector<Terminal> terminals = find_opencode_terminals(snapshot);

@@ -13,7 +13,7 @@ namespace orvex {
 /// Reads OpenCode's sessions. It queries only while OpenCode runs and its database changes.
 class OpenCodeCollector : public Collector {
  public:
-  explicit OpenCodeCollector(const std::optional<Path>& profile);
+  explicit OpenCodeCollector(const platform::UserFolders& folders);
 
   std::vector<AgentSession> collect(const ProcessSnapshot& snapshot) override;
   std::optional<std::string> warning() const override;

@@ -182,8 +182,9 @@ int time_left(const Command& command, Clock::time_point start) {
   return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
 
-/// Serves the pipes until the child has ended. False when its time was up first.
-bool exchange(pid_t pid, const Command& command, StreamEnds& pipes, ChildResult& result) {
+/// Serves the pipes until the child has ended. An error when its time was up first, or its output
+/// passed the limit.
+Result<> exchange(pid_t pid, const Command& command, StreamEnds& pipes, ChildResult& result) {
   auto& [in, out, err] = pipes;
   // The pipes alone do not tell the child's end: a daemon that it leaves behind keeps them open.
   const Handle ended(::syscall(SYS_pidfd_open, pid, 0));
@@ -195,14 +196,15 @@ bool exchange(pid_t pid, const Command& command, StreamEnds& pipes, ChildResult&
                                  {fd_of(err), POLLIN, 0},
                                  {fd_of(ended), POLLIN, 0}}};
     const int left = time_left(command, start);
-    if (left == 0) return false;
+    if (left == 0) return time_out_error();
     ::poll(waits.data(), waits.size(), left);
     if (waits[0].revents != 0) feed(in, input);
     const bool more_out = collect(out, result.out);
     const bool more_err = collect(err, result.err);
+    if (result.out.size() + result.err.size() > command.output_limit) return overflow_error();
     if (waits[3].revents != 0 && !more_out && !more_err) break;
   }
-  return true;
+  return {};
 }
 
 void end_with_helpers(pid_t pid) {
@@ -222,9 +224,11 @@ Result<ChildResult> run_child(const Command& command) {
   if (!pid) return pid.error();
 
   ChildResult result;
-  if (command.streams == Streams::Captured && !exchange(*pid, command, pipes, result)) {
-    end_with_helpers(*pid);
-    return time_out_error();
+  if (command.streams == Streams::Captured) {
+    if (const auto served = exchange(*pid, command, pipes, result); !served) {
+      end_with_helpers(*pid);
+      return served.error();
+    }
   }
   pipes = {};
 

@@ -22,14 +22,6 @@ std::optional<Path> profile_folder() {
   return user->pw_dir;
 }
 
-/// The XDG rule: a variable that is not an absolute path is ignored.
-std::optional<Path> xdg_folder(const std::string& variable, const std::optional<Path>& profile,
-                               std::string_view usual_name) {
-  if (auto folder = env_var(variable); folder && folder->starts_with('/')) return folder;
-  if (!profile) return std::nullopt;
-  return join_path(*profile, usual_name);
-}
-
 template <class Clock>
 std::uint64_t clock_ms() {
   const auto ms = duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
@@ -69,7 +61,8 @@ UserFolders user_folders() {
   const auto profile = profile_folder();
   return {.profile = profile,
           .config = xdg_folder("XDG_CONFIG_HOME", profile, ".config"),
-          .cache = xdg_folder("XDG_CACHE_HOME", profile, ".cache")};
+          .cache = xdg_folder("XDG_CACHE_HOME", profile, ".cache"),
+          .data = xdg_folder("XDG_DATA_HOME", profile, ".local/share")};
 }
 
 Now read_clock() {

@@ -129,10 +129,14 @@ DWORD time_left(const Command& command, Clock::time_point start) {
   return static_cast<DWORD>(std::clamp<std::int64_t>(left.count(), 0, INFINITE - 1));
 }
 
-/// Serves the pipes until the child has ended. False when its time was up first.
-bool exchange(const Child& child, const Command& command, Pipes& pipes) {
+/// Serves the pipes until the child has ended. An error when its time was up first, or its output
+/// passed the limit.
+Result<> exchange(const Child& child, const Command& command, Pipes& pipes) {
   const Clock::time_point start = Clock::now();
   while (const DWORD left = time_left(command, start)) {
+    if (pipes[1].output_size() + pipes[2].output_size() > command.output_limit) {
+      return overflow_error();
+    }
     std::vector<Pipe*> open;
     std::vector<HANDLE> waits;
     for (Pipe& pipe : pipes) {
@@ -145,10 +149,11 @@ bool exchange(const Child& child, const Command& command, Pipes& pipes) {
     waits.push_back(raw(child.process));
     const DWORD ready =
         ::WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, left);
-    if (ready >= open.size()) return ready == open.size();
+    if (ready == open.size()) return {};
+    if (ready > open.size()) break;
     open[ready]->advance();
   }
-  return false;
+  return time_out_error();
 }
 
 }  // namespace
@@ -158,10 +163,10 @@ Result<ChildResult> run_child(const Command& command) {
   const auto child = spawn(command, pipes);
   if (!child) return child.error();
 
-  if (!exchange(*child, command, pipes)) {
+  if (const auto served = exchange(*child, command, pipes); !served) {
     // Closing the job ends its helpers.
     ::TerminateProcess(raw(child->process), 1);
-    return time_out_error();
+    return served.error();
   }
   end_on_close(child->job, false);
   DWORD code = 0;

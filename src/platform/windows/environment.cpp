@@ -48,9 +48,11 @@ std::vector<std::string> env_var_names() {
 }
 
 UserFolders user_folders() {
-  return {.profile = known_folder(FOLDERID_Profile),
+  const auto profile = known_folder(FOLDERID_Profile);
+  return {.profile = profile,
           .config = known_folder(FOLDERID_RoamingAppData),
-          .cache = known_folder(FOLDERID_LocalAppData)};
+          .cache = known_folder(FOLDERID_LocalAppData),
+          .data = xdg_folder("XDG_DATA_HOME", profile, ".local/share")};
 }
 
 Now read_clock() {

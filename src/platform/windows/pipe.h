@@ -26,6 +26,7 @@ class Pipe {
   HANDLE event() const { return raw(event_); }
   /// Takes in the transfer that has ended and starts the next.
   void advance();
+  std::size_t output_size() const { return output_.size(); }
   std::string take_output() { return std::move(output_); }
 
  private:

@@ -44,10 +44,7 @@ TEST(FailedWrites, LeaveTheOldFileWholeAndNothingBesideIt) {
   const std::vector<std::pair<std::string, Action>> writes = {
       {"config.toml", [&] { (void)config_save_panels({.config = home.path()}, {}); }},
       {"summaries.json", [&] { SummaryCache::load(folder); }},
-      {"summaries.json",
-       [&] {
-         SummaryCache{{{"id", "A title"}}}.save(folder);
-       }},
+      {"summaries.json", [&] { SummaryCache::load(folder).store("id", "A title"); }},
       {"quota.json",
        [&] { write_codex_rate_limit_cache(folder + "/quota.json", {.five_hour_pct = 1}); }}};
   const std::string old = R"({"kept":"A title","purged":"Cut…"})";

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text.h"
 #include "platform/child.h"
 #include "platform/files.h"
 #include "platform/linux/listeners.h"
@@ -53,6 +54,19 @@ TEST(Files, AFifoIsRefusedWithoutBlocking) {
   EXPECT_FALSE(read_file(folder.path("fifo")));
 }
 
+TEST(UserFolders, AnXdgVariableCountsOnlyAsAnAbsolutePath) {
+  const test::ScopedEnv home("HOME", "/home/user");
+  for (const auto& [value, folder] : std::vector<std::pair<std::optional<std::string>, Path>>{
+           {"/elsewhere", "/elsewhere"},
+           {"relative", "/home/user/.local/share"},
+           {"", "/home/user/.local/share"},
+           {std::nullopt, "/home/user/.local/share"}}) {
+    const test::ScopedEnv data("XDG_DATA_HOME", value), cache("XDG_CACHE_HOME", value);
+    EXPECT_EQ(user_folders().data, folder) << value.value_or("unset");
+    EXPECT_EQ(user_folders().cache, replace_all(folder, ".local/share", ".cache"));
+  }
+}
+
 TEST(Child, ExchangesMoreThanAPipeHolds) {
   Command command = shell("tee /dev/stderr; exit 3");
   command.input = std::string(1 << 20, 'x');
@@ -86,6 +100,28 @@ TEST(Child, IsEndedWithItsHelpersAndReapedOnATimeOut) {
   Pid helper = 0;
   ASSERT_TRUE(std::istringstream(folder.read("pids")) >> child >> helper);
   EXPECT_TRUE(test::eventually([&] { return ::kill(child, 0) != 0 && !test::is_running(helper); }));
+}
+
+TEST(Child, IsEndedWithItsHelpersOnceItPrintsMoreThanItMay) {
+  const test::TempFolder folder;
+  Command command = shell("yes >&2 & echo $$ $! >pids; yes");
+  command.working_folder = folder.path();
+  command.output_limit = 1 << 20;
+  command.timeout = std::chrono::minutes(1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(run_child(command).error().overflowed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  pid_t child = 0;
+  Pid helper = 0;
+  ASSERT_TRUE(std::istringstream(folder.read("pids")) >> child >> helper);
+  EXPECT_TRUE(test::eventually([&] { return ::kill(child, 0) != 0 && !test::is_running(helper); }));
+
+  // Output and errors count together, up to the limit itself.
+  command = shell("head -c 524288 /dev/zero; head -c 524288 /dev/zero >&2");
+  command.output_limit = 1 << 20;
+  EXPECT_TRUE(run_child(command)->success);
+  command.output_limit -= 1;
+  EXPECT_TRUE(run_child(command).error().overflowed);
 }
 
 TEST(Child, IsNotWaitedForThroughADaemonItLeft) {

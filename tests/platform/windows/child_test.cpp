@@ -49,6 +49,14 @@ TEST(Child, MoreThanAPipeHoldsPassesBothWays) {
   EXPECT_EQ(run({ORVEX_STAND_IN, {"exit=0xC0000005"}}).status_text, "exit code: 0xc0000005");
 }
 
+TEST(Child, OutputAndErrorsTogetherMayReachTheLimitAndNoMore) {
+  Command command{ORVEX_STAND_IN, {"cat", "exit=0"}, {}, {}, {}, std::string(1 << 20, 'x')};
+  command.output_limit = 2 << 20;
+  EXPECT_TRUE(run(command).success);
+  command.output_limit -= 1;
+  EXPECT_TRUE(run_child(command).error().overflowed);
+}
+
 TEST(Child, ItGetsTheEnvironmentAndFolderAskedFor) {
   const test::TempFolder folder;
   const test::ScopedEnv kept("KEPT", "ä"), dropped("Dropped", "b"), changed("Changed", "c");
