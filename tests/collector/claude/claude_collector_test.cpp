@@ -297,7 +297,8 @@ TEST_F(ClaudeCollectorTest, AFileLeftByAnEndedProcessBelongsToNoNewerOneOfItsPid
        const auto& [name, started_at_ms, belongs] : cases) {
     home.remove(".claude/sessions");
     home.write(".claude/sessions/" + name, left + std::to_string(started_at_ms) + "}");
-    home.set_mtime(".claude/sessions/" + name, ++written_ms);
+    // Some systems keep a file's time in whole seconds.
+    home.set_mtime(".claude/sessions/" + name, written_ms += 2000);
     const std::set<std::string> expected =
         belongs ? std::set<std::string>{"left", "live"} : std::set<std::string>{"live"};
     EXPECT_EQ(ids(), expected) << name << " " << started_at_ms;
@@ -312,7 +313,8 @@ TEST_F(ClaudeCollectorTest, ASessionFileIsReadAgainOnlyOnceItHasChanged) {
   };
   EXPECT_EQ(id_after("one", NOON.unix_ms), "one");
   EXPECT_EQ(id_after("two", NOON.unix_ms), "one") << "same size and time";
-  EXPECT_EQ(id_after("two", NOON.unix_ms + 1), "two");
+  EXPECT_EQ(id_after("two", NOON.unix_ms + 2000), "two")
+      << "a second later, as some systems keep it";
 }
 
 TEST(SessionFile, NeedsEachFieldOnceAndOfItsType) {
