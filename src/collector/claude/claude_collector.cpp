@@ -1,7 +1,6 @@
 #include "collector/claude/claude_collector.h"
 
 #include <algorithm>
-#include <set>
 
 #include "base/hygiene.h"
 #include "base/numbers.h"
@@ -131,12 +130,13 @@ std::uint64_t started_ms_of(Pid pid, const ProcessSnapshot& snapshot) {
 }
 
 /// The configuration folder around a process's working folder that holds its session file.
-std::optional<ClaudeConfigDir> own_dir_around(Pid pid, std::uint64_t started_ms) {
+std::optional<ClaudeConfigDir> own_dir_around(Pid pid, std::uint64_t started_ms,
+                                              std::uint64_t now_ms) {
   const auto working_folder = platform::process_working_folder(pid);
   if (!working_folder) return std::nullopt;
   for (const ClaudeConfigDir& dir : config_dirs_around(*working_folder)) {
     for (const SessionFile& file : read_session_files(dir.sessions_dir)) {
-      if (file.pid == pid && file.may_be_of(started_ms)) return dir;
+      if (file.pid == pid && file.may_be_of(started_ms, now_ms)) return dir;
     }
   }
   return std::nullopt;
@@ -167,12 +167,10 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
   for (const auto& [file, dir] : live) context.claim(file);
 
   std::vector<AgentSession> sessions;
-  // Several processes may have one session open, and several folders may name one process.
-  std::set<std::pair<Pid, std::string>> listed;
+  // Several processes may have one session open: each has its row.
   auto before = std::exchange(transcripts_, {});
   for (const auto& [file, dir] : live) {
     const TranscriptChoice choice = choose_transcript(file, dir->projects_dir, context);
-    if (!listed.emplace(file.pid, choice.session_id).second) continue;
     const std::pair key(dir->projects_dir, choice.session_id);
     transcripts_.insert(before.extract(key));
     sessions.push_back(build_session(file, *dir, choice, transcripts_[key], snapshot));
@@ -193,8 +191,16 @@ std::vector<ClaudeCollector::LiveFile> ClaudeCollector::live_files(
   for (const ClaudeConfigDir& dir : resolved_dirs_) {
     for (SessionFile& file : session_files_.read(dir.sessions_dir)) {
       if (!std::ranges::binary_search(pids, file.pid)) continue;
-      if (!file.may_be_of(started_ms_of(file.pid, snapshot))) continue;
-      live.emplace_back(std::move(file), &dir);
+      if (!file.may_be_of(started_ms_of(file.pid, snapshot), snapshot.now.unix_ms)) continue;
+      // A process has one file. Another that names its pid, in another folder, was left by an
+      // earlier holder of the pid, which ended before this one started.
+      const auto same =
+          std::ranges::find(live, file.pid, [](const LiveFile& each) { return each.first.pid; });
+      if (same == live.end()) {
+        live.emplace_back(std::move(file), &dir);
+      } else if (file.started_at_ms > same->first.started_at_ms) {
+        *same = {std::move(file), &dir};
+      }
     }
   }
   return live;
@@ -211,8 +217,9 @@ bool ClaudeCollector::add_dirs_around(const std::vector<Pid>& pids,
       continue;
     }
     const std::uint64_t started_ms = started_ms_of(pid, snapshot);
+    const std::uint64_t now_ms = snapshot.now.unix_ms;
     const auto& own = dirs_around_.get({pid, started_ms}, snapshot.full_tick,
-                                       [=] { return own_dir_around(pid, started_ms); });
+                                       [=] { return own_dir_around(pid, started_ms, now_ms); });
     if (!own) continue;
     const std::size_t before = resolved_dirs_.size();
     add_config_dir(resolved_dirs_, *own);

@@ -34,7 +34,7 @@ class ClaudeCollector : public Collector {
 
   using LiveFile = std::pair<SessionFile, const ClaudeConfigDir*>;
 
-  /// The session files of the processes that run now.
+  /// The session file of each process that runs now, where it has one.
   std::vector<LiveFile> live_files(const std::vector<Pid>& pids, const ProcessSnapshot& snapshot);
   /// True when a folder was added for a process that none of the known ones announces.
   bool add_dirs_around(const std::vector<Pid>& pids, const std::vector<LiveFile>& live,

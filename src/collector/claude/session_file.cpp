@@ -19,8 +19,9 @@ bool is_named_after(const SessionFile& file, std::string_view name) {
 
 }  // namespace
 
-bool SessionFile::may_be_of(std::uint64_t process_started_ms) const {
-  return saturating_add(started_at_ms, START_TOLERANCE_MS) >= process_started_ms;
+bool SessionFile::may_be_of(std::uint64_t process_started_ms, std::uint64_t now_ms) const {
+  return saturating_add(started_at_ms, START_TOLERANCE_MS) >= process_started_ms &&
+         started_at_ms <= saturating_add(now_ms, START_TOLERANCE_MS);
 }
 
 std::optional<SessionFile> parse_session_file(json::Value document) {

@@ -23,9 +23,9 @@ struct SessionFile {
 
   /// "shell" is idle too, with a shell left running in the background.
   bool is_idle() const { return status == "idle" || status == "shell"; }
-  /// Whether a process that started then can have written the file. The file of one that ended
-  /// may name a pid that a newer process has taken.
-  bool may_be_of(std::uint64_t process_started_ms) const;
+  /// Whether a process that started then can have written the file by now. The file of one that
+  /// ended may name a pid that a newer process has taken.
+  bool may_be_of(std::uint64_t process_started_ms, std::uint64_t now_ms) const;
 };
 
 /// Nothing unless each of the four required fields is there, once and of its type.

@@ -2,8 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include <set>
-
 #include "collector/claude/context_window.h"
 #include "platform/processes.h"
 #include "support/claude_files.h"
@@ -273,35 +271,36 @@ TEST_F(ClaudeCollectorTest, EveryConfigurationFolderIsReadOnce) {
 }
 
 TEST_F(ClaudeCollectorTest, AFileLeftByAnEndedProcessBelongsToNoNewerOneOfItsPid) {
+  // The process started at noon, which is now; its own file is in another folder.
   const std::uint64_t start_ms = session.started_at_ms;
   processes[0].started_at_ms = start_ms;
   ClaudeSession{
       .pid = PID, .id = "live", .started_at_ms = start_ms + 2000, .config_dir = ".claude-work"}
       .write(home);
   const auto ids = [&] {
-    std::set<std::string> found;
-    for (const AgentSession& each : collect()) found.insert(each.session_id);
+    std::vector<std::string> found;
+    for (const AgentSession& each : collect()) found.push_back(each.session_id);
     return found;
   };
   const std::string left = R"({"pid":5000001,"sessionId":"left","cwd":"/work/shop","startedAt":)";
   struct Case {
     std::string name;
     std::uint64_t started_at_ms;
-    bool belongs;
+    std::string owner;
   };
-  const std::vector<Case> cases = {{"5000001.json", start_ms - 3 * 86'400'000, false},
-                                   {"5000001.json", start_ms - 5000, true},
-                                   {"5000001.json", start_ms + 60'000, true},
-                                   {"5000002.json", start_ms + 60'000, false}};
-  for (std::uint64_t written_ms = NOON.unix_ms;
-       const auto& [name, started_at_ms, belongs] : cases) {
+  const std::vector<Case> cases = {{"5000001.json", start_ms - 3 * 86'400'000, "live"},
+                                   {"5000001.json", start_ms - 9000, "live"},
+                                   {"5000001.json", start_ms + 1000, "live"},
+                                   {"5000001.json", start_ms + 5000, "left"},
+                                   {"5000001.json", start_ms + 60'000, "live"},
+                                   {"5000001.json", start_ms + 3'600'000, "live"},
+                                   {"5000002.json", start_ms + 5000, "live"}};
+  for (std::uint64_t written_ms = NOON.unix_ms; const auto& [name, started_at_ms, owner] : cases) {
     home.remove(".claude/sessions");
     home.write(".claude/sessions/" + name, left + std::to_string(started_at_ms) + "}");
     // Some systems keep a file's time in whole seconds.
     home.set_mtime(".claude/sessions/" + name, written_ms += 2000);
-    const std::set<std::string> expected =
-        belongs ? std::set<std::string>{"left", "live"} : std::set<std::string>{"live"};
-    EXPECT_EQ(ids(), expected) << name << " " << started_at_ms;
+    EXPECT_THAT(ids(), ElementsAre(owner)) << name << " " << started_at_ms;
   }
 }
 
