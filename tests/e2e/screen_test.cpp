@@ -172,7 +172,7 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
   EXPECT_TRUE(tmux.drops("Keybindings"));
   EXPECT_TRUE(is_running(family[1].pid));
   // A click counts only on the hint's text, once it has stood still for a while.
-  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::HINT_SETTLED_MS + 100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::SETTLED_MS + 100));
   click_on("X to kill orphans", 20);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(is_running(family[1].pid));
