@@ -47,8 +47,7 @@ class KillKeys {
   bool wake(App& app, tui::Rect screen);
 
   /// The orphans that such a screen shows, and had shown for a while at `at`.
-  std::vector<OrphanPort> settled_orphans(const App& app, tui::Rect screen,
-                                          std::uint64_t at) const;
+  std::vector<OrphanPort> settled_orphans(const App& app, tui::Rect screen, std::uint64_t at) const;
 
  private:
   struct Press {
