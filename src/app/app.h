@@ -101,7 +101,8 @@ struct App {
 
   /// Ends the selected session's agent, when it is the armed one, and disarms.
   void kill_selected();
-  void kill_orphan_ports();
+  /// Ends those of the orphans that still hold their port with the command and start recorded.
+  void kill_orphan_ports(const std::vector<OrphanPort>& chosen);
   JumpResult jump_to_selected() const;
 
   // Tab, focus and zoom (focus.cpp). The stored values may name hidden panels; the effective

@@ -86,12 +86,12 @@ void App::kill_selected() {
   finish_kill(*this, kill_agent(*session));
 }
 
-void App::kill_orphan_ports() {
-  std::vector<Pid> pids(orphan_ports.size());
-  std::ranges::transform(orphan_ports, pids.begin(), &OrphanPort::pid);
+void App::kill_orphan_ports(const std::vector<OrphanPort>& chosen) {
+  std::vector<Pid> pids(chosen.size());
+  std::ranges::transform(chosen, pids.begin(), &OrphanPort::pid);
   const platform::PortMap ports = platform::listening_ports(pids);
   KillOutcome outcome{.needs_refresh = true};
-  for (const OrphanPort& orphan : orphan_ports) {
+  for (const OrphanPort& orphan : chosen) {
     if (!still_listens(orphan, ports)) continue;
     const auto ended = end_process_if(
         {orphan.pid, orphan.started_at_ms}, platform::Ending::Ask,

@@ -102,15 +102,45 @@ void KillKeys::cancel(App& app) {
 void KillKeys::click_hint(App& app, tui::Rect screen) {
   // Lines move up when a process ends, and a click aimed at another may land on the hint.
   const bool settled = hint_ && ui::kill_orphans_hint_on(app, screen) == hint_ &&
-                       saturating_sub(app.now.steady_ms, hint_since_ms_) >= HINT_SETTLED_MS;
-  if (settled) app.kill_orphan_ports();
+                       saturating_sub(app.now.steady_ms, hint_since_ms_) >= SETTLED_MS;
+  if (settled) end_orphans(app, screen, app.now.steady_ms);
 }
 
 void KillKeys::drawn(const App& app, tui::Rect screen) {
+  const std::uint64_t now = app.now.steady_ms;
+  std::vector<Drawn> orphans;
+  for (const OrphanPort& orphan : ui::orphans_drawn_on(app, screen)) {
+    const Drawn* before = drawn_line(orphan);
+    orphans.push_back({orphan.pid, orphan.started_at_ms, before ? before->since_ms : now});
+  }
+  orphans_ = std::move(orphans);
   const std::optional<tui::Rect> hint = ui::kill_orphans_hint_on(app, screen);
   if (hint == hint_) return;
   hint_ = hint;
-  hint_since_ms_ = app.now.steady_ms;
+  hint_since_ms_ = now;
+}
+
+const KillKeys::Drawn* KillKeys::drawn_line(const OrphanPort& orphan) const {
+  const auto found = std::ranges::find_if(orphans_, [&](const Drawn& drawn) {
+    return drawn.pid == orphan.pid && drawn.started_at_ms == orphan.started_at_ms;
+  });
+  return found != orphans_.end() ? &*found : nullptr;
+}
+
+std::vector<OrphanPort> KillKeys::settled_orphans(const App& app, tui::Rect screen,
+                                                  std::uint64_t at) const {
+  std::vector<OrphanPort> settled;
+  for (const OrphanPort& orphan : ui::orphans_drawn_on(app, screen)) {
+    const Drawn* drawn = drawn_line(orphan);
+    if (drawn && saturating_sub(at, drawn->since_ms) >= SETTLED_MS) settled.push_back(orphan);
+  }
+  return settled;
+}
+
+/// One that has only just appeared was not seen, and is spared; when all have, nothing happens.
+void KillKeys::end_orphans(App& app, tui::Rect screen, std::uint64_t at) const {
+  const std::vector<OrphanPort> settled = settled_orphans(app, screen, at);
+  if (!settled.empty()) app.kill_orphan_ports(settled);
 }
 
 std::optional<std::uint64_t> KillKeys::wait_ms(const Now& now) const {
@@ -120,9 +150,10 @@ std::optional<std::uint64_t> KillKeys::wait_ms(const Now& now) const {
 
 bool KillKeys::wake(App& app, tui::Rect screen) {
   if (!due_ || saturating_sub(app.now.steady_ms, due_->at) < REPEAT_GAP_MS) return false;
-  const tui::Key key = std::exchange(due_, std::nullopt)->key;
-  if (key == 'X') {
-    if (ui::kill_orphans_hint_on(app, screen)) app.kill_orphan_ports();
+  const Press press = *std::exchange(due_, std::nullopt);
+  if (press.key == 'X') {
+    // What the user saw when deciding.
+    end_orphans(app, screen, press.at);
   } else if (armed_in_view(app, screen)) {
     app.kill_selected();
   } else {

@@ -83,4 +83,9 @@ std::optional<tui::Rect> kill_orphans_hint_on(const App& app, tui::Rect screen) 
   return panel ? kill_orphans_hint(app, *panel) : std::nullopt;
 }
 
+std::span<const OrphanPort> orphans_drawn_on(const App& app, tui::Rect screen) {
+  const std::optional<tui::Rect> panel = panel_on_screen(app, screen, Panel::Ports);
+  return panel ? drawn_orphans(app, *panel) : std::span<const OrphanPort>();
+}
+
 }  // namespace orvex::ui

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "app/app.h"
 #include "tui/rect.h"
@@ -37,5 +38,7 @@ HitTarget hit_test(const App& app, tui::Rect area, int column, int row);
 std::optional<tui::Rect> selected_session_row(const App& app, tui::Rect screen);
 /// The text of the hint to kill the orphans on such a screen; none when it is not drawn.
 std::optional<tui::Rect> kill_orphans_hint_on(const App& app, tui::Rect screen);
+/// The orphans that such a screen shows each on its own line, above the hint.
+std::span<const OrphanPort> orphans_drawn_on(const App& app, tui::Rect screen);
 
 }  // namespace orvex::ui

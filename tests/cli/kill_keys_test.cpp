@@ -98,8 +98,49 @@ TEST_F(KillKeysTest, AHeldKeyKillsNothingAndTwoPressesKillOnceNothingFollows) {
 }
 
 TEST_F(KillKeysTest, ThePressThatEndsTheOrphansWaitsToo) {
+  kill_keys.drawn(app, screen);
+  EXPECT_EQ(kill_time({0}, U'X'), std::nullopt) << "the orphan has only just been drawn";
+  app.now.steady_ms += KillKeys::SETTLED_MS;
   EXPECT_EQ(kill_time(held(200, 11), U'X'), std::nullopt);
   EXPECT_EQ(kill_time({0}, U'X'), 350U);
+}
+
+TEST_F(KillKeysTest, OnlyTheOrphansWhoseLinesHaveBeenDrawnForASecondAreEnded) {
+  const OrphanPort first = app.orphan_ports.at(0);
+  const OrphanPort second{first.port + 1, first.pid + 1, "node next.js", "web", 7};
+  OrphanPort newcomer = first;
+  newcomer.started_at_ms += 5000;
+  struct Case {
+    std::string name;
+    /// Drawn at 0, and then from 700 ms on; asked at 1200 ms.
+    std::vector<OrphanPort> before, after;
+    std::vector<Port> ended;
+    bool hidden = false;
+  };
+  const std::vector<Case> cases = {
+      {"drawn for 1.2 s", {first}, {first}, {first.port}},
+      {"drawn for 0.5 s", {}, {first}, {}},
+      {"two, one of them new", {first}, {second, first}, {first.port}},
+      {"its pid taken by a newer process", {first}, {newcomer}, {}},
+      {"no longer drawn", {first, second}, {first, second}, {}, true},
+  };
+  for (const auto& [name, before, after, ended, hidden] : cases) {
+    KillKeys keys;
+    app.orphan_ports = before;
+    keys.drawn(app, screen);
+    app.now.steady_ms += 700;
+    app.orphan_ports = after;
+    if (hidden) app.toggle_panel(5);
+    keys.drawn(app, screen);
+    app.now.steady_ms += 500;
+    keys.drawn(app, screen);
+    std::vector<Port> chosen;
+    for (const OrphanPort& orphan : keys.settled_orphans(app, screen, app.now.steady_ms)) {
+      chosen.push_back(orphan.port);
+    }
+    EXPECT_EQ(chosen, ended) << name;
+    if (hidden) app.toggle_panel(5);
+  }
 }
 
 TEST_F(KillKeysTest, OnlyWhatIsDrawnCanBeKilled) {

@@ -65,7 +65,7 @@ class Killing : public testing::Test {
   void kill_orphans(const std::vector<OrphanPort>& orphans) {
     const ScopedEnv path("PATH", machine.env["PATH"]);
     app.orphan_ports = orphans;
-    app.kill_orphan_ports();
+    app.kill_orphan_ports(orphans);
   }
 
   Machine machine;

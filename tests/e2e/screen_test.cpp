@@ -120,15 +120,18 @@ TEST_F(Screen, IsRestoredAfterASignalWhichStillEndsTheProgram) {
 }
 
 TEST_F(Screen, IsGivenBackWhileTheProgramIsSuspended) {
-  launch("--demo --mouse");
-  ::kill(orvex_pid(), SIGTSTP);
-  expect_restored("148.");
-  tmux.type("fg\r");
-  EXPECT_TRUE(tmux.shows("q quit"));
-  tmux.type("j");
-  EXPECT_TRUE(tmux.shows("SESSION (►b2c3d4e5"));
-  ::kill(orvex_pid(), SIGINT);
-  EXPECT_TRUE(eventually([&] { return tmux.query(MODES) == USUAL_MODES; }));
+  for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    launch("--demo --mouse");
+    ::kill(orvex_pid(), signal);
+    expect_restored(fmt::format("{}.", 128 + signal));
+    tmux.type("fg\r");
+    EXPECT_TRUE(tmux.shows("q quit"));
+    tmux.type("j");
+    EXPECT_TRUE(tmux.shows("SESSION (►b2c3d4e5"));
+    ::kill(orvex_pid(), SIGINT);
+    EXPECT_TRUE(eventually([&] { return tmux.query(MODES) == USUAL_MODES; }));
+    tmux.type("clear\r");
+  }
 }
 
 TEST_F(Screen, TheProgramEndsWithItsTerminalEvenWhenItIgnoresHangUps) {
@@ -172,7 +175,7 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
   EXPECT_TRUE(tmux.drops("Keybindings"));
   EXPECT_TRUE(is_running(family[1].pid));
   // A click counts only on the hint's text, once it has stood still for a while.
-  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::HINT_SETTLED_MS + 100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::SETTLED_MS + 100));
   click_on("X to kill orphans", 20);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(is_running(family[1].pid));

@@ -117,6 +117,7 @@ TEST_F(Fit, EveryOrphanIsShownOrCountedAboveTheHintToKillThem) {
     EXPECT_THAT(text, HasSubstr(fmt::format(":{} blog ⚠orphan", 9000 + shown)));
     EXPECT_EQ(contains(text, fmt::format(" +{} ⚠orphan", count - shown)), count > 5) << text;
     EXPECT_EQ(contains(text, ":3000 bakery"), count < 4) << text;
+    EXPECT_EQ(std::ssize(orphans_drawn_on(app, screen.area())), shown);
     const Position hint = find("X to kill orphans");
     EXPECT_EQ(hit_test(app, screen.area(), hint.column, hint.row).kind,
               HitTarget::Kind::KillOrphans);

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -25,7 +27,9 @@ constexpr std::array FIXED_FATAL_SIGNALS = {
     SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
     SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 /// These are passed to `read`, so that they never act in the middle of a frame.
-constexpr std::array NOTED_SIGNALS = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::array NOTED_SIGNALS = {SIGWINCH, SIGCONT};
+/// Those that stop the program. The terminal is given back first.
+constexpr std::array STOP_SIGNALS = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 /// The terminal's modes. A signal handler must be able to undo them, so they are global, and
 /// `leave` makes only the calls that are safe there.
@@ -107,13 +111,48 @@ void handle(int signal, void (*handler)(int)) {
   ::sigaction(signal, &action, nullptr);
 }
 
-/// Returns when the program has been continued.
-void suspend() {
-  modes.leave();
-  ::sigaction(SIGTSTP, &usual_actions[SIGTSTP], nullptr);
-  ::raise(SIGTSTP);
-  handle(SIGTSTP, note);
+void note_stop(int signal);
+
+/// Stops the program as the signal does by default. Returns when it has been continued.
+void stop_with(int signal) {
+  ::sigaction(signal, &usual_actions[signal], nullptr);
+  ::raise(signal);
+  // Inside its handler the signal waits until it is let through.
+  sigset_t only{};
+  ::sigemptyset(&only);
+  ::sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  handle(signal, note_stop);
 }
+
+/// The system stops a program in the background that touches the terminal, and would call the
+/// handler again each time the call is retried. The terminal is not the program's then: it stops
+/// at once.
+void note_stop(int signal) {
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  if (foreground == -1 || foreground == ::getpgrp()) {
+    note(signal);
+    return;
+  }
+  const int interrupted_errno = errno;
+  stop_with(signal);
+  errno = interrupted_errno;
+}
+
+/// Returns when the program has been continued.
+void suspend(int signal) {
+  // Were the program in the background, touching the terminal would stop it before it is given
+  // back.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction noting {};
+  ::sigaction(SIGTTOU, &ignore, &noting);
+  modes.leave();
+  ::sigaction(SIGTTOU, &noting, nullptr);
+  stop_with(signal);
+}
+
+bool is_stop(int signal) { return std::ranges::find(STOP_SIGNALS, signal) != STOP_SIGNALS.end(); }
 
 class LinuxConsole : public Console {
  public:
@@ -127,11 +166,13 @@ class LinuxConsole : public Console {
     }
     for (const int signal : fatal_signals()) handle(signal, restore_and_die);
     for (const int signal : NOTED_SIGNALS) handle(signal, note);
+    for (const int signal : STOP_SIGNALS) handle(signal, note_stop);
   }
 
   ~LinuxConsole() override {
     modes.leave();
     for (const int signal : NOTED_SIGNALS) ::sigaction(signal, &usual_actions[signal], nullptr);
+    for (const int signal : STOP_SIGNALS) ::sigaction(signal, &usual_actions[signal], nullptr);
     for (const int signal : fatal_signals()) ::sigaction(signal, &usual_actions[signal], nullptr);
   }
 
@@ -166,7 +207,7 @@ class LinuxConsole : public Console {
   Result<ConsoleInput> take_signals() {
     bool was_stopped = false;
     for (char signal = 0; ::read(fd_of(signals_in_), &signal, 1) == 1;) {
-      if (signal == SIGTSTP) suspend();
+      if (is_stop(signal)) suspend(signal);
       was_stopped |= signal != SIGWINCH;
     }
     // Meanwhile the shell has had the terminal, and set its own modes.

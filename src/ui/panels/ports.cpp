@@ -1,6 +1,8 @@
 #include <fmt/core.h>
 
 #include <map>
+#include <span>
+#include <utility>
 
 #include "base/width.h"
 #include "ui/format.h"
@@ -42,21 +44,27 @@ std::vector<Line> session_lines(const App& app, int width) {
   return lines;
 }
 
-/// The orphans and the hint to kill them. The kill ends them all, so those that find no row are
-/// counted.
+/// How many orphans have a line of their own: when not all of them fit, the rest are counted on
+/// one line above the hint.
+std::size_t listed_orphans(const App& app, Rect area) {
+  const std::size_t count = app.orphan_ports.size();
+  return std::cmp_less(count, area.height) ? count : static_cast<std::size_t>(area.below(2).height);
+}
+
+/// The orphans and the hint to kill them.
 std::vector<Line> orphan_lines(const App& app, Rect area) {
   if (app.orphan_ports.empty()) return {};
   const Rgb warning = app.theme.context_gradient.end;
   const std::string mark = " ⚠" + tr(app, "ports.orphan");
   std::vector<Line> lines;
-  for (const OrphanPort& orphan : app.orphan_ports) {
+  const std::size_t listed = listed_orphans(app, area);
+  for (const OrphanPort& orphan : std::span(app.orphan_ports).first(listed)) {
     lines.push_back(
         port_line(orphan.port, warning, {orphan.project_name, plain(warning)}, mark, area.width));
   }
-  if (std::ssize(lines) >= area.height) {
-    lines.resize(area.below(2).height);
+  if (listed < app.orphan_ports.size()) {
     lines.push_back(
-        {{fmt::format(" +{}{}", app.orphan_ports.size() - lines.size(), mark), plain(warning)}});
+        {{fmt::format(" +{}{}", app.orphan_ports.size() - listed, mark), plain(warning)}});
   }
   lines.push_back({{' ' + tr(app, "ports.kill_orphans"), plain(app.theme.inactive)}});
   return lines;
@@ -94,6 +102,11 @@ std::optional<Rect> kill_orphans_hint(const App& app, Rect area) {
   const int width = std::min(display_width(tr(app, "ports.kill_orphans")), inner.width - 1);
   if (row >= inner.bottom() || width <= 0) return std::nullopt;
   return Rect{inner.x + 1, row, width, 1};
+}
+
+std::span<const OrphanPort> drawn_orphans(const App& app, Rect area) {
+  if (!kill_orphans_hint(app, area)) return {};
+  return std::span(app.orphan_ports).first(listed_orphans(app, area.inset(1, 1)));
 }
 
 }  // namespace orvex::ui
