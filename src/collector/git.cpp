@@ -15,9 +15,11 @@ namespace {
 
 /// A folder rests this many times as long as its last run took.
 constexpr std::uint64_t REST_FACTOR = 20;
-/// Runs at once. Hundreds of folders must not start hundreds of programs, and a few hung ones,
-/// which end at git's time limit, leave the others room.
+/// Runs at once, so that hundreds of folders do not start hundreds of programs.
 constexpr std::size_t MAX_RUNS = 4;
+/// Longer than git takes in a usual repository. A run that has gone on longer goes on to its time
+/// limit but gives up its place, so that hung folders hold up no other.
+constexpr auto QUICK_RUN = std::chrono::seconds(1);
 
 /// A plain `git status` rewrites the index, taking the lock that the agent's own git may need. It
 /// also runs what a repository names as its file-system monitor, and obeys the settings of a bare
@@ -89,7 +91,7 @@ void GitWatcher::watch(const std::vector<AgentSession>& sessions, bool renew, co
       (is_new ? queue_->fresh : queue_->renewed).push_back(session.cwd);
     }
   }
-  start_runners();
+  start_dispatcher();
 }
 
 void GitWatcher::wait(std::chrono::milliseconds patience) {
@@ -113,46 +115,58 @@ void GitWatcher::fill(std::vector<AgentSession>& sessions) {
   }
 }
 
-void GitWatcher::start_runners() {
+void GitWatcher::start_dispatcher() {
   const std::lock_guard lock(queue_->mutex);
   Queue& queue = *queue_;
-  const std::size_t wanted =
-      std::min(MAX_RUNS, queue.runners + queue.fresh.size() + queue.renewed.size());
-  while (queue.runners < wanted &&
-         start_detached([queue = queue_, reports = reports_] { serve(queue, reports); })) {
-    ++queue.runners;
-  }
-  if (queue.runners > 0) return;
+  if (queue.dispatching || (queue.fresh.empty() && queue.renewed.empty())) return;
+  queue.dispatching =
+      start_detached([queue = queue_, reports = reports_] { dispatch(queue, reports); });
+  if (queue.dispatching) return;
   // Without a thread the folders get no answer, and may be tried again.
   for (std::deque<Path>* waiting : {&queue.fresh, &queue.renewed}) {
     for (Path& folder : std::exchange(*waiting, {})) reports_.send(Report{std::move(folder)});
   }
 }
 
-void GitWatcher::serve(const std::shared_ptr<Queue>& queue, const Channel<Report>& reports) {
-  while (true) {
-    Path folder;
-    {
-      const std::lock_guard lock(queue->mutex);
-      std::deque<Path>& waiting = queue->fresh.empty() ? queue->renewed : queue->fresh;
-      if (waiting.empty()) {
-        --queue->runners;
-        return;
-      }
-      folder = std::move(waiting.front());
-      waiting.pop_front();
+void GitWatcher::dispatch(const std::shared_ptr<Queue>& queue, const Channel<Report>& reports) {
+  std::unique_lock lock(queue->mutex);
+  while (!queue->fresh.empty() || !queue->renewed.empty()) {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(queue->places,
+                  [&](const auto& place) { return now - place.second >= QUICK_RUN; });
+    if (queue->places.size() >= MAX_RUNS) {
+      // Runs are numbered as they start, so the first is the oldest.
+      queue->ended.wait_until(lock, queue->places.begin()->second + QUICK_RUN);
+      continue;
     }
-    Report report{folder};
-    try {
-      const std::uint64_t start_ms = platform::read_clock().steady_ms;
-      report.counts = git_change_counts(folder);
-      const std::uint64_t end_ms = platform::read_clock().steady_ms;
-      report.rested_at_ms = end_ms + REST_FACTOR * (end_ms - start_ms);
-    } catch (...) {
-      report.counts.reset();
+    std::deque<Path>& waiting = queue->fresh.empty() ? queue->renewed : queue->fresh;
+    Path folder = std::move(waiting.front());
+    waiting.pop_front();
+    const std::uint64_t number = ++queue->last_run;
+    queue->places.emplace(number, now);
+    if (!start_detached([=] { run(queue, reports, folder, number); })) {
+      queue->places.erase(number);
+      reports.send(Report{std::move(folder)});
     }
-    reports.send(std::move(report));
   }
+  queue->dispatching = false;
+}
+
+void GitWatcher::run(const std::shared_ptr<Queue>& queue, const Channel<Report>& reports,
+                     Path folder, std::uint64_t number) {
+  Report report{std::move(folder)};
+  try {
+    const std::uint64_t start_ms = platform::read_clock().steady_ms;
+    report.counts = git_change_counts(report.folder);
+    const std::uint64_t end_ms = platform::read_clock().steady_ms;
+    report.rested_at_ms = end_ms + REST_FACTOR * (end_ms - start_ms);
+  } catch (...) {
+    report.counts.reset();
+  }
+  reports.send(std::move(report));
+  const std::lock_guard lock(queue->mutex);
+  queue->places.erase(number);
+  queue->ended.notify_all();
 }
 
 void GitWatcher::take_reports() {

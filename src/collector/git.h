@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -60,14 +61,21 @@ class GitWatcher {
   /// The folders that wait for a run, shared with the threads that run them.
   struct Queue {
     std::mutex mutex;
+    /// A run that ends, so that a place may be free.
+    std::condition_variable ended;
     /// New folders go before the renewals.
     std::deque<Path> fresh;
     std::deque<Path> renewed;
-    std::size_t runners = 0;
+    /// When each run that holds a place began, on the steady clock, by the run's number.
+    std::map<std::uint64_t, std::chrono::steady_clock::time_point> places;
+    std::uint64_t last_run = 0;
+    bool dispatching = false;
   };
 
-  void start_runners();
-  static void serve(const std::shared_ptr<Queue>& queue, const Channel<Report>& reports);
+  void start_dispatcher();
+  static void dispatch(const std::shared_ptr<Queue>& queue, const Channel<Report>& reports);
+  static void run(const std::shared_ptr<Queue>& queue, const Channel<Report>& reports, Path folder,
+                  std::uint64_t number);
   void take_reports();
 
   std::map<Path, Folder> folders_;

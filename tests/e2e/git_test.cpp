@@ -1,5 +1,6 @@
 #include "collector/git.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -53,28 +54,39 @@ TEST(GitWatcher, ASlowFolderDelaysNoOtherKeepsItsCountsAndRests) {
 
 TEST(GitWatcher, RunsAFewAtATimeAndAHungFolderHoldsUpNoOther) {
   const Machine machine;
-  // Each run notes how many run beside it, and a folder without an answer hangs until it has one.
-  machine.script("git", R"(cd "$2"; mkdir ../running/$$; ls ../running | wc -l >>../counts
-    until [ -e answer ]; do sleep 0.01; done; sleep 0.02; rmdir ../running/$$; cat answer)");
-  machine.home.make_folder("running");
+  // A quick run notes how many quick ones run beside it; a folder without an answer hangs until it
+  // has one.
+  const Path running = machine.home.make_folder("running");
+  machine.script("git", fmt::format(R"(cd "$2"; if [ -e answer ]; then mkdir {0}/$$
+      ls {0} | wc -l >>{0}/../counts; sleep 0.02; rmdir {0}/$$; fi
+    until [ -e answer ]; do sleep 0.01; done; cat answer)",
+                                    running));
   const ScopedEnv path("PATH", machine.env.at("PATH"));
-  std::vector<AgentSession> sessions;
-  for (int n = 0; n < 40; ++n) {
-    sessions.push_back({.cwd = machine.home.make_folder("project" + std::to_string(n))});
-    if (n >= 2) machine.home.write("project" + std::to_string(n) + "/answer", "?? a\n");
+  // More hung folders than places, and first in line, so that they take every place.
+  for (const int hung : {2, 6}) {
+    SCOPED_TRACE(hung);
+    std::vector<AgentSession> sessions;
+    for (int n = 0; n < 40; ++n) {
+      const std::string name = fmt::format("{}/project{}", hung, n);
+      sessions.push_back({.cwd = machine.home.make_folder(name)});
+      if (n >= hung) machine.home.write(name + "/answer", "?? a\n");
+    }
+    GitWatcher watcher;
+    const auto start = std::chrono::steady_clock::now();
+    watcher.watch(sessions, false, platform::read_clock());
+    ASSERT_TRUE(eventually([&] {
+      watcher.fill(sessions);
+      return std::ranges::count(sessions, 1U, &AgentSession::git_added) == 40 - hung;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    std::istringstream counts(machine.home.read("counts"));
+    int most = 0;
+    for (int count = 0; counts >> count;) most = std::max(most, count);
+    EXPECT_LE(most, 4);
+    for (int n = 0; n < hung; ++n)
+      machine.home.write(fmt::format("{}/project{}/answer", hung, n), "");
+    watcher.wait(30s);
   }
-  GitWatcher watcher;
-  watcher.watch(sessions, false, platform::read_clock());
-  ASSERT_TRUE(eventually([&] {
-    watcher.fill(sessions);
-    return std::ranges::count(sessions, 1U, &AgentSession::git_added) == 38;
-  }));
-  std::istringstream counts(machine.home.read("counts"));
-  int most = 0;
-  for (int count = 0; counts >> count;) most = std::max(most, count);
-  EXPECT_LE(most, 4);
-  for (const char* hung : {"project0/answer", "project1/answer"}) machine.home.write(hung, "");
-  watcher.wait(30s);
 }
 
 }  // namespace

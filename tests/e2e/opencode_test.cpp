@@ -97,6 +97,34 @@ TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
     EXPECT_EQ(session["context_percent"].number(), 10.0);
     sql("DELETE FROM message WHERE id LIKE 'odd%'");
   }
+  // SQLite stores 9e999 as infinity, which its JSON output cannot show as a number.
+  const struct {
+    std::string odd;
+    std::string undo;
+    std::string model;
+  } cases[] = {
+      {"UPDATE session SET version = 9e999, time_created = 9e999",
+       "UPDATE session SET version = '1.0', time_created = 5", "acme/big"},
+      {"UPDATE session SET time_updated = 9e999",
+       "UPDATE session SET time_updated = unixepoch() * 1000", "acme/big"},
+      {"INSERT INTO session VALUES ('ses_0', 'other', '/far', '1.0', 9e999, 9e999, 'p', NULL),"
+       "  (9e999, 9e999, 9e999, 9e999, 9e999, 9e999, 'p', NULL)",
+       "DELETE FROM session WHERE id <> 'ses_1'", "acme/big"},
+      {R"(INSERT INTO message VALUES ('odd', 'ses_1', 100,
+          '{"role":"assistant","modelID":1e999,"providerID":"acme"}'))",
+       "DELETE FROM message WHERE id = 'odd'", "-"},
+      {R"(INSERT INTO message VALUES ('odd', 'ses_1', 100,
+          '{"role":"assistant","modelID":[1],"providerID":{"a":[1,2]}}'))",
+       "DELETE FROM message WHERE id = 'odd'", "-"},
+  };
+  for (const auto& [odd, undo, model] : cases) {
+    SCOPED_TRACE(odd);
+    sql(odd);
+    const json::Value session = only_session();
+    EXPECT_EQ(session["total_tokens"].u64(), 21'994U);
+    EXPECT_EQ(session["model"].text(), model);
+    sql(undo);
+  }
 }
 
 TEST_F(OpenCode, AnOlderSchemaIsReadAndTheUsersShellSettingsAreNot) {

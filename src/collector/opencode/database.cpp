@@ -19,15 +19,22 @@ namespace {
 using platform::join_path;
 
 /// Chosen first, so that older sessions' messages are never read. In a database without the
-/// column "parent_id", the name falls back to the outer NULL.
+/// column "parent_id", the name falls back to the outer NULL. A session without an id could be
+/// joined to nothing.
 constexpr std::string_view RECENT_SESSIONS = R"(
 WITH recent AS (
   SELECT s.* FROM (SELECT NULL AS parent_id), session s
-  WHERE s.id IN (SELECT id FROM session WHERE parent_id IS NULL OR parent_id = ''
-    ORDER BY time_updated DESC LIMIT 20)))";
+  WHERE s.id IN (SELECT id FROM session
+    WHERE typeof(id) = 'text' AND (parent_id IS NULL OR parent_id = '')
+    ORDER BY {updated} DESC LIMIT 20)))";
 
 /// Data that is not JSON reads as none: json_extract would fail the whole query.
 constexpr std::string_view DATA = "CASE WHEN json_valid(data) THEN data END";
+
+/// A column read as none unless it holds its kind. Beside the reader's rules, this keeps out an
+/// infinity, which the shell's JSON cannot hold and which would fail the whole result.
+constexpr std::string_view TEXT = "CASE WHEN typeof({0}) = 'text' THEN {0} END";
+constexpr std::string_view TIME = "CASE WHEN typeof({0}) = 'integer' AND {0} >= 0 THEN {0} END";
 
 /// A message's role and four token counts as one array `t`, so that its data is read once. A
 /// limit on a subquery keeps SQLite from reading it again at each use of `t`.
@@ -43,7 +50,7 @@ constexpr std::string_view TOKEN_COUNT =
 /// A reply's counts are all 0 until it is complete, and stay so when it is interrupted.
 constexpr std::string_view SELECT_ACTIVITY = R"(
 SELECT
-  s.id, s.title, s.time_updated,
+  {id} as id, {title} as title, {time_updated} as time_updated,
   (SELECT CASE WHEN json_extract(d, '$.time') IS NOT NULL
       THEN json_extract(d, '$.time.completed') IS NULL END
     FROM (SELECT {data} AS d FROM message WHERE session_id = s.id
@@ -56,8 +63,8 @@ SELECT
 /// Either of these completes the query.
 constexpr std::string_view WITHOUT_TOTALS = " FROM recent s;";
 constexpr std::string_view WITH_TOTALS = R"(,
-  s.directory, s.version, s.time_created,
-  COALESCE(p.name, '') as project_name,
+  {directory} as directory, {version} as version, {time_created} as time_created,
+  {project_name} as project_name,
   COALESCE(m.turn_count, 0) as turn_count,
   COALESCE(m.total_input, 0) as total_input,
   COALESCE(m.total_output, 0) as total_output,
@@ -73,10 +80,11 @@ LEFT JOIN (SELECT session_id, COUNT(*) as turn_count,
   FROM (SELECT session_id, {role_and_tokens} AS t FROM message
     WHERE session_id IN (SELECT id FROM recent) LIMIT -1)
   WHERE json_extract(t, '$[0]') = 'assistant' GROUP BY session_id) m ON m.session_id = s.id
-ORDER BY s.time_updated DESC;)";
+ORDER BY {time_updated} DESC;)";
 
-/// A field of the session's newest reply.
-constexpr std::string_view NEWEST_REPLY = R"((SELECT json_extract(d, '$.{0}')
+/// A text of the session's newest reply.
+constexpr std::string_view NEWEST_REPLY = R"((SELECT
+    CASE WHEN json_type(d, '$.{0}') = 'text' THEN json_extract(d, '$.{0}') END
     FROM (SELECT {1} AS d, time_created FROM message WHERE session_id = s.id
       ORDER BY time_created DESC LIMIT -1)
     WHERE json_extract(d, '$.role') = 'assistant' LIMIT 1))";
@@ -88,14 +96,26 @@ std::string query_text(RowDetail detail) {
   const auto newest = [](std::string_view key) {
     return fmt::format(fmt::runtime(NEWEST_REPLY), key, DATA);
   };
-  std::string text = fmt::format(
-      fmt::runtime(std::string(SELECT_ACTIVITY)
+  const auto as_text = [](std::string_view column) {
+    return fmt::format(fmt::runtime(TEXT), column);
+  };
+  const auto as_time = [](std::string_view column) {
+    return fmt::format(fmt::runtime(TIME), column);
+  };
+  return fmt::format(
+      fmt::runtime(std::string(RECENT_SESSIONS)
+                       .append(SELECT_ACTIVITY)
                        .append(detail == RowDetail::Whole ? WITH_TOTALS : WITHOUT_TOTALS)),
       fmt::arg("data", DATA), fmt::arg("role_and_tokens", role_and_tokens),
-      fmt::arg("input", count(1)), fmt::arg("output", count(2)), fmt::arg("cache_read", count(3)),
+      fmt::arg("id", as_text("s.id")), fmt::arg("title", as_text("s.title")),
+      fmt::arg("directory", as_text("s.directory")), fmt::arg("version", as_text("s.version")),
+      fmt::arg("project_name", as_text("p.name")),
+      fmt::arg("time_created", as_time("s.time_created")),
+      fmt::arg("time_updated", as_time("s.time_updated")),
+      fmt::arg("updated", as_time("time_updated")), fmt::arg("input", count(1)),
+      fmt::arg("output", count(2)), fmt::arg("cache_read", count(3)),
       fmt::arg("cache_write", count(4)), fmt::arg("newest_model", newest("modelID")),
       fmt::arg("newest_provider", newest("providerID")));
-  return std::string(RECENT_SESSIONS).append(text);
 }
 
 /// The result's rows as an array held by `parser`; absent on failure.
