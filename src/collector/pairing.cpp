@@ -47,8 +47,8 @@ bool is_in_folder(AgentCli agent, const Terminal& terminal, const Session& sessi
 /// Only one in exec mode runs an exec session, and it runs an interactive one only when told to
 /// resume it. One told not to use the daemon has no session that the daemon serves.
 bool is_of_its_kind(const Terminal& terminal, const Session& session) {
-  const bool kind_fits = terminal.exec_mode ? terminal.resumes || !session.interactive
-                                            : !session.exec_mode;
+  const bool kind_fits =
+      terminal.exec_mode ? terminal.resumes || !session.interactive : !session.exec_mode;
   return kind_fits && !(terminal.without_daemon && session.served);
 }
 

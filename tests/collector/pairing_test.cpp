@@ -33,8 +33,15 @@ enum Marks { SERVED = 1, RUNNING = 2, EXEC = 4, CLI = 8 };
 
 RecordedSession session(std::string id, std::uint64_t begun, std::uint64_t used, int marks = 0,
                         Path folder = SHOP) {
-  return {std::move(id),          std::move(folder),  begun, used, used, (marks & SERVED) != 0,
-          (marks & RUNNING) != 0, (marks & EXEC) != 0, (marks & CLI) != 0};
+  return {std::move(id),
+          std::move(folder),
+          begun,
+          used,
+          used,
+          (marks & SERVED) != 0,
+          (marks & RUNNING) != 0,
+          (marks & EXEC) != 0,
+          (marks & CLI) != 0};
 }
 
 struct Refresh {
