@@ -48,8 +48,10 @@ Result<Theme> choose_theme(const Arguments& arguments, const Config& config) {
 void collect_once(App& app, bool demo) {
   app.now = platform::read_clock();
   if (demo) return load_demo_data(app);
+  constexpr std::chrono::seconds patience{10};
+  app.collector_set.first_tick_patience = patience;
   app.refresh();
-  app.collector_set.git.wait(std::chrono::seconds(10));
+  app.collector_set.git.wait(patience);
   app.collector_set.git.fill(app.sessions);
   platform::write_stderr(app.collector_set.warnings());
   // A file written during the refresh must not seem to come from the future.

@@ -62,6 +62,7 @@ CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
 std::vector<AgentSession> CollectorSet::tick(const Now& now) {
   const bool full_tick = tick_counter_++ % FULL_TICK_INTERVAL == 0;
   auto snapshot = ProcessSnapshot::capture(process_table_.read_process_table(now), full_tick, now);
+  snapshot.first_tick_patience = first_tick_patience;
   add_ports(snapshot);
   add_mcp_servers(snapshot);
   if (codex_enabled_) add_app_server_rollouts(snapshot);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ class CollectorSet {
 
   /// Hide MCP servers and their rollouts from the readers.
   bool suppress_mcp = true;
+  /// Handed to the readers in each snapshot.
+  std::chrono::milliseconds first_tick_patience{std::chrono::seconds(1)};
   std::vector<OrphanPort> orphan_ports;
   std::vector<McpServer> mcp_servers;
   /// A tick starts git, and does not wait for it.

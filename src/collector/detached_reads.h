@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "base/background.h"
@@ -14,7 +15,8 @@ namespace orvex {
 template <class Key, class Value>
 class DetachedReads {
  public:
-  /// How long the first read of a key is waited for.
+  /// How long the first reads of a tick are waited for, all together: one blocked read each must
+  /// not add up.
   static constexpr std::chrono::seconds PATIENCE{1};
 
   /// The last value read for the key. It is read when first asked for and anew on a full tick,
@@ -26,7 +28,8 @@ class DetachedReads {
     if (std::exchange(entry.asked, true)) return entry.value;
     if ((is_new || full_tick) && !std::exchange(entry.reading, true)) {
       run_in_background(entry.reports, std::move(read), entry.value);
-      entry.reports.wait_until(std::chrono::steady_clock::now() + PATIENCE);
+      if (!deadline_) deadline_ = std::chrono::steady_clock::now() + PATIENCE;
+      entry.reports.wait_until(*deadline_);
     }
     for (Value& report : entry.reports.drain()) {
       entry.value = std::move(report);
@@ -39,6 +42,7 @@ class DetachedReads {
   void end_tick() {
     std::erase_if(entries_, [](const auto& entry) { return !entry.second.asked; });
     for (auto& [key, entry] : entries_) entry.asked = false;
+    deadline_.reset();
   }
 
  private:
@@ -50,6 +54,7 @@ class DetachedReads {
   };
 
   std::map<Key, Entry> entries_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace orvex

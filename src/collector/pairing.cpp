@@ -44,10 +44,12 @@ bool is_in_folder(AgentCli agent, const Terminal& terminal, const Session& sessi
   return agent == AgentCli::Codex || names_folder(terminal.command, session.folder);
 }
 
-/// Only one in exec mode runs an exec session, and one told not to use the daemon has no session
-/// that the daemon serves.
+/// Only one in exec mode runs an exec session, and it runs an interactive one only when told to
+/// resume it. One told not to use the daemon has no session that the daemon serves.
 bool is_of_its_kind(const Terminal& terminal, const Session& session) {
-  return (terminal.exec_mode || !session.exec_mode) && !(terminal.without_daemon && session.served);
+  const bool kind_fits =
+      terminal.exec_mode ? terminal.resumes || !session.interactive : !session.exec_mode;
+  return kind_fits && !(terminal.without_daemon && session.served);
 }
 
 /// It was running when the session began, or was started for an earlier one.

@@ -43,8 +43,10 @@ struct RecordedSession {
   /// The Codex daemon holds it open, as it does until a minute after its terminal has left it.
   bool served = false;
   bool turn_running = false;
-  /// Begun by a terminal in `exec_mode`.
+  /// Begun by a terminal in `exec_mode`, or known to be begun by one that is not; a session of
+  /// unknown origin is neither.
   bool exec_mode = false;
+  bool interactive = false;
 };
 
 /// What is known of one session's terminal.

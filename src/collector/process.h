@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -51,6 +52,9 @@ struct ProcessSnapshot {
   std::map<Pid, std::vector<Path>> app_server_rollouts;
   /// Readers refresh their slower data only on full ticks.
   bool full_tick = false;
+  /// How long the first tick waits for a slow search: a moment for the screen, longer for a mode
+  /// that prints once.
+  std::chrono::milliseconds first_tick_patience{std::chrono::seconds(1)};
   Now now;
 
   /// The view of a process table, still without ports and Codex server data.

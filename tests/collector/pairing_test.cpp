@@ -29,12 +29,19 @@ Terminal running_exec(Terminal terminal) {
   return terminal;
 }
 
-enum Marks { SERVED = 1, RUNNING = 2, EXEC = 4 };
+enum Marks { SERVED = 1, RUNNING = 2, EXEC = 4, CLI = 8 };
 
 RecordedSession session(std::string id, std::uint64_t begun, std::uint64_t used, int marks = 0,
                         Path folder = SHOP) {
-  return {std::move(id),          std::move(folder),  begun, used, used, (marks & SERVED) != 0,
-          (marks & RUNNING) != 0, (marks & EXEC) != 0};
+  return {std::move(id),
+          std::move(folder),
+          begun,
+          used,
+          used,
+          (marks & SERVED) != 0,
+          (marks & RUNNING) != 0,
+          (marks & EXEC) != 0,
+          (marks & CLI) != 0};
 }
 
 struct Refresh {
@@ -65,6 +72,15 @@ const std::vector<Case> CASES = {
   {"an exec session stays with its exec terminal when the order of starting is restored", Codex, {
     {{at(10), running_exec(at(11))}, {session("exec", 12, 12, EXEC), session("chat", 13, 13)},
      "chat? exec?"}}},
+  {"an exec run never takes up what a new chat of the interactive terminal begins", Codex, {
+    {{at(10), running_exec(at(13))},
+     {session("chat1", 11, 11, CLI), session("exec", 14, 14, EXEC | RUNNING)}, "chat1? exec?"},
+    {{at(10), running_exec(at(13))},
+     {session("chat1", 11, 11, CLI), session("exec", 14, 14, EXEC | RUNNING),
+      session("chat2", 19, 19, CLI | RUNNING)}, "chat2? exec?"},
+    {{running_exec(at(13)), resuming(running_exec(at(20)), "chat1")},
+     {session("chat1", 11, 21, CLI | RUNNING), session("exec", 14, 14, EXEC | RUNNING)},
+     "exec? chat1"}}},
   {"an earlier day's session is found by its folder", Codex, {
     {{at(10), at(20, BLOG)}, {session("old", 1, 50, SERVED)}, "old -"}}},
   {"terminals pair in order of starting", Codex, {

@@ -134,10 +134,11 @@ std::optional<ClaudeConfigDir> own_dir_around(Pid pid, std::uint64_t started_ms,
                                               std::uint64_t now_ms) {
   const auto working_folder = platform::process_working_folder(pid);
   if (!working_folder) return std::nullopt;
+  const std::string name = std::to_string(pid) + ".json";
   for (const ClaudeConfigDir& dir : config_dirs_around(*working_folder)) {
-    for (const SessionFile& file : read_session_files(dir.sessions_dir)) {
-      if (file.pid == pid && file.may_be_of(started_ms, now_ms)) return dir;
-    }
+    // Only the process's own file tells; the others of the folder may be many and large.
+    const auto file = read_session_file(platform::join_path(dir.sessions_dir, name));
+    if (file && file->pid == pid && file->may_be_of(started_ms, now_ms)) return dir;
   }
   return std::nullopt;
 }

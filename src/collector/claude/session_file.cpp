@@ -46,16 +46,6 @@ std::optional<SessionFile> read_session_file(const Path& path) {
   return parse_session_file(parser.parse_file(path));
 }
 
-std::vector<SessionFile> read_session_files(const Path& sessions_dir) {
-  std::vector<SessionFile> files;
-  for (const auto& entry : platform::list_folder(sessions_dir)) {
-    if (!platform::stem_if_extension(entry.name, "json")) continue;
-    auto file = read_session_file(platform::join_path(sessions_dir, entry.name));
-    if (file && is_named_after(*file, entry.name)) files.push_back(std::move(*file));
-  }
-  return files;
-}
-
 std::vector<SessionFile> SessionFileReader::read(const Path& sessions_dir) {
   std::vector<SessionFile> files;
   for (const auto& entry : platform::list_folder(sessions_dir)) {

@@ -32,14 +32,11 @@ struct SessionFile {
 std::optional<SessionFile> parse_session_file(json::Value document);
 std::optional<SessionFile> read_session_file(const Path& path);
 
-/// Every readable session file of a "sessions" folder. A file must be named after its pid.
-std::vector<SessionFile> read_session_files(const Path& sessions_dir);
-
 /// Reads the session files of "sessions" folders, each again only once it has changed: the
 /// files of ended processes stay, and some are large.
 class SessionFileReader {
  public:
-  /// As `read_session_files`.
+  /// Every readable session file of a "sessions" folder. A file must be named after its pid.
   std::vector<SessionFile> read(const Path& sessions_dir);
   /// Forgets the files that were not met since the last call.
   void end_tick();

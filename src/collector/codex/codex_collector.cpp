@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint64_t HARVEST_MAX_AGE_SECS = 301;
 /// Only the newest record counts, and that lies in one of the files written last.
 constexpr std::size_t HARVEST_MAX_FILES = 5;
-constexpr std::chrono::seconds FIRST_SEARCH_PATIENCE{1};
 
 std::vector<Rollout*> find_all(RolloutStore& store, const std::vector<Path>& paths) {
   std::vector<Rollout*> rollouts;
@@ -52,7 +51,8 @@ RecordedSession summarize(const RolloutState& state, std::uint64_t modified_ms) 
           .begun_ms = state.started_at_ms,
           .used_ms = modified_ms,
           .written_ms = modified_ms,
-          .exec_mode = state.source == "exec"};
+          .exec_mode = state.source == "exec",
+          .interactive = !state.source.empty() && state.source != "exec"};
 }
 
 /// Whether a terminal that holds nothing could own the rollout, going by its first record.
@@ -161,7 +161,7 @@ void CodexCollector::find_rollouts(Tick& tick) {
 }
 
 std::vector<Rollout*> CodexCollector::find_remembered(const std::vector<Terminal>& terminals,
-                                                      const Now& now) {
+                                                      const ProcessSnapshot& snapshot) {
   const auto is_named = [&](const std::string& id) {
     return std::ranges::count(terminals, id, &Terminal::named_id) > 0;
   };
@@ -171,7 +171,7 @@ std::vector<Rollout*> CodexCollector::find_remembered(const std::vector<Terminal
   });
   const auto take_finds = [&] {
     for (const auto& [id, path] : id_search_.latest()) {
-      if (is_named(id)) remembered_.try_emplace(id, path);
+      if (is_named(id) && !path.empty()) remembered_.try_emplace(id, path);
     }
   };
   take_finds();
@@ -181,10 +181,15 @@ std::vector<Rollout*> CodexCollector::find_remembered(const std::vector<Terminal
     if (!id.empty() && terminal.held_id.empty() && !remembered_.contains(id)) unknown.insert(id);
   }
   if (!unknown.empty()) {
-    id_search_.start_if_due(
-        now, true, [folder = sessions_dir_, unknown] { return find_rollouts_of(folder, unknown); });
+    // An id that the last search missed is looked for again only after the interval: its rollout
+    // may yet appear, but the walk is long.
+    const bool outdated = std::ranges::any_of(
+        unknown, [&](const std::string& id) { return !id_search_.latest().contains(id); });
+    id_search_.start_if_due(snapshot.now, outdated, [folder = sessions_dir_, unknown] {
+      return find_rollouts_of(folder, unknown);
+    });
     // The first refresh may be the only one, of a mode that prints and exits.
-    if (!has_collected_) id_search_.wait(FIRST_SEARCH_PATIENCE);
+    if (!has_collected_) id_search_.wait(snapshot.first_tick_patience);
     take_finds();
   }
   std::vector<Path> paths;
@@ -207,7 +212,7 @@ void CodexCollector::add_cli_sessions(Tick& tick) {
     if (const std::string& id = rollout->state().session_id; !id.empty())
       by_id.emplace(id, rollout);
   };
-  std::ranges::for_each(find_remembered(terminals, tick.snapshot.now), consider);
+  std::ranges::for_each(find_remembered(terminals, tick.snapshot), consider);
   std::ranges::for_each(tick.served, consider);
   for (Rollout* rollout : tick.today) {
     if (is_possible(*rollout, terminals)) consider(rollout);

@@ -31,7 +31,8 @@ class CodexCollector : public Collector {
   struct Tick;
 
   void find_rollouts(Tick& tick);
-  std::vector<Rollout*> find_remembered(const std::vector<Terminal>& terminals, const Now& now);
+  std::vector<Rollout*> find_remembered(const std::vector<Terminal>& terminals,
+                                        const ProcessSnapshot& snapshot);
   void add_cli_sessions(Tick& tick);
   void add_cli_session(Tick& tick, Rollout& rollout, const Terminal& terminal,
                        const RecordedSession& recorded);
@@ -46,7 +47,7 @@ class CodexCollector : public Collector {
   RolloutStore rollouts_;
   SessionPairs pairs_;
   /// The rollouts of the sessions that are paired or named on a command line, which need not be
-  /// today's. By id; empty for one that was not found.
+  /// today's. By id.
   std::map<std::string, Path> remembered_;
   ServedProcesses served_processes_;
   CodexQuota quota_;

@@ -95,6 +95,15 @@ TEST_F(CodexCollectorTest, AnEarlierDaysSessionIsFoundByItsIdOrKeptPastMidnight)
   }
 }
 
+TEST_F(CodexCollectorTest, AnIdNotFoundIsSearchedForAgainLater) {
+  write("02/rollout-2026-other.jsonl", meta_record({.id = "other"}));
+  const std::vector<ProcessInfo> terminals = {{.command = "codex resume late", .pid = PID}};
+  EXPECT_THAT(pids(snapshot_of(terminals)), IsEmpty());
+  write("01/rollout-2026-late.jsonl", meta_record({.id = "late"}));
+  const Now later{.unix_ms = NOON.unix_ms + 61'000, .steady_ms = NOON.steady_ms + 61'000};
+  EXPECT_TRUE(eventually([&] { return pids(snapshot_of(terminals, later)).contains("late"); }));
+}
+
 TEST_F(CodexCollectorTest, TodayIsTheLocalDate) {
   write("06/rollout-a.jsonl", meta_record({}));
   const ProcessInfo terminal{.command = "codex", .pid = PID};
