@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,29 +22,39 @@ constexpr auto PATIENCE_AT_END = std::chrono::seconds(2);
 
 Path cache_file(const Path& folder) { return platform::join_path(folder, "summaries.json"); }
 
+/// Held by every save from its read to its rename, so that two instances never drop each other's
+/// titles.
+Path lock_file(const Path& folder) { return platform::join_path(folder, "summaries.lock"); }
+
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 struct TitleFile {
   /// The newest titles, in the file's order.
   Entries entries;
-  /// Some of the file's entries were older ones, or no titles.
+  /// The file held more than these, or what is no title: a save rewrites it.
   bool cut = false;
 };
 
-/// An error when the file is there but cannot be read whole, so that nothing smaller replaces it.
+/// An error only when the file is there and could not be read, so that nothing replaces it. The
+/// file is ours: when nothing in it can be read as titles, it is given up.
 Result<TitleFile> read_titles(const Path& folder) {
-  const auto text = platform::read_file(cache_file(folder));
-  if (!text) return text.error().not_found ? Result<TitleFile>(TitleFile{}) : text.error();
+  // Far above what the newest titles take, since an earlier version kept every title.
+  constexpr std::uint64_t max_size = 256 << 20;
+  const auto text = platform::read_file(cache_file(folder), max_size);
+  if (!text && text.error().not_found) return TitleFile{};
+  if (!text && !text.error().overflowed) return text.error();
   json::Parser parser;
-  const json::Value object = parser.parse(*text);
-  if (!object.is_object()) return Error{"not a JSON object"};
+  const json::Value object = text ? parser.parse(*text) : json::Value();
+  if (!object.is_object()) return TitleFile{.cut = true};
   std::vector<json::Member> found;
   std::size_t members = 0;
   for (const json::Member entry : object.members()) {
     ++members;
     if (entry.value.string()) found.push_back(entry);
   }
-  // Cleaning titles that cannot be kept would cost a large old file dearly.
+  // The file records no age, so its order stands for it: this version writes the oldest first, and
+  // an earlier one's order is as good a guess as any. Cleaning titles that cannot be kept would
+  // cost a large old file dearly.
   const std::size_t first = found.size() - std::min(found.size(), SummaryCache::MAX_TITLES);
   TitleFile file{.cut = first > 0 || found.size() < members};
   std::set<std::string_view> seen;
@@ -61,9 +72,7 @@ void write_entries(const Path& folder, const Entries& entries) {
   writer.begin_object();
   for (const auto& [session_id, title] : entries) writer.field(session_id, title);
   writer.end_object();
-  if (platform::create_private_folder(folder)) {
-    (void)platform::replace_file(cache_file(folder), writer.text(), platform::FileUse::Private);
-  }
+  (void)platform::replace_file(cache_file(folder), writer.text(), platform::FileUse::Private);
 }
 
 /// Drops the titles that deserve another try, and says whether there were any.
@@ -75,11 +84,15 @@ bool purge_stale(Entries& entries) {
          }) > 0;
 }
 
-/// The file's titles with ours after them, in place of any of theirs for the same session.
+/// The file's titles, purged, with ours after them in place of any of theirs for the same session.
 void merge_and_write(const Path& folder, const Entries& ours) {
+  if (!platform::create_private_folder(folder)) return;
+  // Without the lock, as on a file system that has none, a save still merges.
+  const auto lock = platform::FileLock::take(lock_file(folder));
   auto file = read_titles(folder);
   if (!file) return;
   Entries& entries = file->entries;
+  purge_stale(entries);
   std::set<std::string_view> our_ids;
   for (const auto& entry : ours) our_ids.insert(entry.first);
   std::erase_if(entries, [&](const auto& entry) { return our_ids.contains(entry.first); });
@@ -112,8 +125,9 @@ SummaryCache SummaryCache::load(const Path& folder) {
   Entries& entries = file->entries;
   // Earlier versions left the folder open, and a title may be the start of a prompt.
   if (!entries.empty()) platform::make_private(folder);
-  if (purge_stale(entries) || file->cut) write_entries(folder, entries);
+  const bool stale = purge_stale(entries);
   cache.titles.insert(entries.begin(), entries.end());
+  if (stale || file->cut) cache.save();
   return cache;
 }
 
@@ -122,8 +136,11 @@ void SummaryCache::store(const std::string& session_id, std::string title) {
   std::erase(stored_, session_id);
   stored_.push_back(session_id);
   if (stored_.size() > MAX_TITLES) stored_.erase(stored_.begin());
-  if (!saver_) return;
+  save();
+}
 
+void SummaryCache::save() {
+  if (!saver_) return;
   Entries ours;
   for (const std::string& id : stored_) {
     if (const auto stored = titles.find(id); stored != titles.end()) ours.push_back(*stored);

@@ -29,7 +29,7 @@ class SummaryCache {
   /// Waits a moment for the saves under way.
   ~SummaryCache();
 
-  /// Reads the file, skipping what is not a title, and purges it.
+  /// Reads the file, skipping what is not a title, and purges it off this thread.
   static SummaryCache load(const Path& folder);
   /// Sets the title and saves it off this thread, where what another instance has saved meanwhile
   /// is taken in.
@@ -41,6 +41,8 @@ class SummaryCache {
   using Entries = std::vector<std::pair<std::string, std::string>>;
   struct Saver;
 
+  /// Hands the titles stored by this run to the thread that saves.
+  void save();
   static void serve(const std::shared_ptr<Saver>& saver);
 
   /// The ids stored by this run, oldest first: a save puts them after the file's other titles.

@@ -13,7 +13,8 @@ struct Error {
   bool not_found = false;
   /// A program was started, and ended because its time was up.
   bool timed_out = false;
-  /// A program was started, and ended because it printed more than it may.
+  /// There was more than may be taken: a program printed more than it may and was ended, or a
+  /// file is larger than a read of it may be.
   bool overflowed = false;
 };
 

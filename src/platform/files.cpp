@@ -9,11 +9,10 @@ bool is_folder(const Path& path) {
   return info && info->kind == FileKind::Folder;
 }
 
-Result<std::string> read_file(const Path& path) {
-  constexpr std::uint64_t max_size = 16 << 20;
+Result<std::string> read_file(const Path& path, std::uint64_t max_size) {
   const auto file = File::open(path);
   if (!file) return file.error();
-  if (file->info().size > max_size) return Error{"file too large"};
+  if (file->info().size > max_size) return Error{.text = "file too large", .overflowed = true};
   std::string content(file->info().size, '\0');
   const auto count = file->read_at(0, content);
   if (!count) return count.error();

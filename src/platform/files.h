@@ -74,8 +74,8 @@ class File {
   FileInfo info_;
 };
 
-/// All of a regular file. Meant for small files: one above 16 MiB is an error.
-Result<std::string> read_file(const Path& path);
+/// All of a regular file. Meant for small files: one above `max_size` is an `overflowed` error.
+Result<std::string> read_file(const Path& path, std::uint64_t max_size = 16 << 20);
 
 /// Fails when the parent is missing or the name is taken.
 Result<> create_folder(const Path& folder);
@@ -93,6 +93,19 @@ enum class FileUse : std::uint8_t { Data, Program, Private };
 /// executable too, and a `Private` one its owner's alone. A file that may not be written is not
 /// replaced.
 Result<> replace_file(const Path& path, std::string_view content, FileUse use = FileUse::Data);
+
+/// Held from `take` until it is destroyed; meanwhile another `take` of the same file, in any
+/// process, waits. The system lets go of it when its process ends.
+class FileLock {
+ public:
+  /// Creates the file if it is missing, and waits for the lock.
+  static Result<FileLock> take(const Path& path);
+
+ private:
+  explicit FileLock(Handle handle) : handle_(std::move(handle)) {}
+
+  Handle handle_;
+};
 
 /// Creates an empty private file in the temporary folder, named with six random characters
 /// between `prefix` and `suffix`.

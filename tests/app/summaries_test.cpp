@@ -3,6 +3,10 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "collector/cache_dir.h"
 #include "platform/files.h"
 #include "support/scoped_env.h"
@@ -18,6 +22,14 @@ using testing::IsEmpty;
 using testing::Pair;
 
 constexpr const char* CACHE_FILE = ".cache/orvex/summaries.json";
+
+/// "s0" to "s{count - 1}", in that order.
+std::string many_titles(std::size_t count) {
+  std::string many = "{";
+  for (std::size_t n = 0; n < count; ++n) many += fmt::format(R"("s{}":"Title",)", n);
+  many.back() = '}';
+  return many;
+}
 
 class SummariesTest : public testing::Test {
  protected:
@@ -88,29 +100,54 @@ TEST_F(SummariesTest, LoadingPurgesStaleTitles) {
   EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"Good"})");
 }
 
-TEST_F(SummariesTest, AnOddEntryIsSkippedAndAFileThatCannotBeReadWholeIsNeverReplaced) {
-  home.write(CACHE_FILE, R"({"a":"A","b":1,"c":"C"})");
-  SummaryCache cache = SummaryCache::load(folder);
-  EXPECT_THAT(cache.titles, ElementsAre(Pair("a", "A"), Pair("c", "C")));
-  cache.store("d", "D");
-  cache.wait_for_saves(10s);
-  EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"A","c":"C","d":"D"})");
-
-  for (const std::string& unreadable : {std::string(R"({"a":)"), std::string(17 << 20, ' ')}) {
-    home.write(CACHE_FILE, unreadable);
+TEST_F(SummariesTest, WhatCanBeReadIsKeptAndAFileWithNoTitlesIsReplaced) {
+  // Each file is loaded, then one title is stored.
+  const std::vector<std::tuple<std::string, std::string, std::size_t, std::string>> cases = {
+      {"an odd entry", R"({"a":"A","b":1,"c":"C"})", 2, R"({"a":"A","c":"C","e":"E"})"},
+      {"over 16 MiB", std::string(17 << 20, ' ') + R"({"a":"A"})", 1, R"({"a":"A","e":"E"})"},
+      {"empty", "", 0, R"({"e":"E"})"},
+      {"blank", " \n", 0, R"({"e":"E"})"},
+      {"an array", R"(["x"])", 0, R"({"e":"E"})"},
+      {"not JSON", R"({"a":)", 0, R"({"e":"E"})"}};
+  for (const auto& [kind, content, loaded, saved] : cases) {
+    home.write(CACHE_FILE, content);
+    SummaryCache cache = SummaryCache::load(folder);
+    EXPECT_EQ(cache.titles.size(), loaded) << kind;
     cache.store("e", "E");
     cache.wait_for_saves(10s);
-    EXPECT_EQ(platform::file_info(home.path(CACHE_FILE))->size, unreadable.size());
+    EXPECT_EQ(home.read(CACHE_FILE), saved) << kind;
+  }
+}
+
+#ifndef _WIN32
+TEST_F(SummariesTest, AFileThatCannotBeOpenedIsLeftAlone) {
+  home.make_folder(".cache/orvex");
+  ASSERT_EQ(::mkfifo(home.path(CACHE_FILE).c_str(), 0600), 0);
+  SummaryCache cache = SummaryCache::load(folder);
+  cache.store("e", "E");
+  cache.wait_for_saves(10s);
+  EXPECT_EQ(platform::entry_info(home.path(CACHE_FILE))->kind, platform::FileKind::Other);
+}
+#endif
+
+TEST_F(SummariesTest, TwoInstancesSavingAtOnceKeepEachOthersTitles) {
+  // A full file makes each save long enough for two to overlap.
+  home.write(CACHE_FILE, many_titles(SummaryCache::MAX_TITLES));
+  SummaryCache ours = SummaryCache::load(folder);
+  SummaryCache theirs = SummaryCache::load(folder);
+  for (int round = 0; round < 20; ++round) {
+    ours.store(fmt::format("ours{}", round), "Ours");
+    theirs.store(fmt::format("theirs{}", round), "Theirs");
+    ours.wait_for_saves(10s);
+    theirs.wait_for_saves(10s);
+    const auto saved = SummaryCache::load(folder).titles;
+    EXPECT_TRUE(saved.contains(fmt::format("ours{}", round))) << round;
+    EXPECT_TRUE(saved.contains(fmt::format("theirs{}", round))) << round;
   }
 }
 
 TEST_F(SummariesTest, TheFileKeepsTheNewestTitles) {
-  std::string many = "{";
-  for (std::size_t n = 0; n < SummaryCache::MAX_TITLES + 10; ++n) {
-    many += fmt::format(R"("s{}":"Title",)", n);
-  }
-  many.back() = '}';
-  home.write(CACHE_FILE, many);
+  home.write(CACHE_FILE, many_titles(SummaryCache::MAX_TITLES + 10));
   SummaryCache cache = SummaryCache::load(folder);
   EXPECT_EQ(cache.titles.size(), SummaryCache::MAX_TITLES);
   EXPECT_FALSE(cache.titles.contains("s9"));

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,14 @@ void make_private(const Path& folder) {
   if (::stat(folder.c_str(), &status) == 0 && (status.st_mode & 077) != 0) {
     ::chmod(folder.c_str(), status.st_mode & 07700);
   }
+}
+
+Result<FileLock> FileLock::take(const Path& path) {
+  if (has_nul(path)) return system_error(EINVAL);
+  Handle handle(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
+  if (!handle) return system_error();
+  if (retry([&] { return ::flock(fd_of(handle), LOCK_EX); }) != 0) return system_error();
+  return FileLock(std::move(handle));
 }
 
 Result<Path> create_temp_file(std::string_view prefix, std::string_view suffix) {

@@ -101,6 +101,17 @@ Result<> create_folder(const Path& folder) {
 // A user's application data is closed to others already, and what is made there inherits that.
 void make_private(const Path& /*folder*/) {}
 
+Result<FileLock> FileLock::take(const Path& path) {
+  Handle handle = own(::CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) return system_error();
+  // One byte stands for the whole file; a lock may lie past a file's end.
+  OVERLAPPED start{};
+  if (!::LockFileEx(raw(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start)) return system_error();
+  return FileLock(std::move(handle));
+}
+
 Result<Path> create_temp_file(std::string_view prefix, std::string_view suffix) {
   // The folder is the user's own, and so is what is made in it.
   const Path folder =

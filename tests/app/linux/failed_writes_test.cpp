@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -16,6 +17,13 @@ namespace orvex {
 namespace {
 
 using Action = std::function<void()>;
+
+/// What a write left beside its file, apart from the lock that title saves share.
+std::size_t leftovers(const Path& folder, const std::string& name) {
+  return std::ranges::count_if(platform::list_folder(folder), [&](const auto& entry) {
+    return entry.name != name && entry.name != "summaries.lock";
+  });
+}
 
 void with_a_full_disk(const Path& /*folder*/, const Action& action) {
   rlimit usual{};
@@ -55,7 +63,7 @@ TEST(FailedWrites, LeaveTheOldFileWholeAndNothingBesideIt) {
     for (const auto obstacle : {with_a_full_disk, with_a_read_only_folder}) {
       obstacle(folder, write);
       EXPECT_EQ(home.read("orvex/" + name), old) << name;
-      EXPECT_EQ(platform::list_folder(folder).size(), 1U) << name;
+      EXPECT_EQ(leftovers(folder, name), 0U) << name;
     }
     write();
     EXPECT_NE(home.read("orvex/" + name), old) << "unhindered, it does write " << name;
