@@ -107,7 +107,8 @@ TEST_F(KillKeysTest, ThePressThatEndsTheOrphansWaitsToo) {
 
 TEST_F(KillKeysTest, OnlyTheOrphansWhoseLinesHaveBeenDrawnForASecondAreEnded) {
   const OrphanPort first = app.orphan_ports.at(0);
-  const OrphanPort second{first.port + 1, first.pid + 1, "node next.js", "web", 7};
+  const OrphanPort second{static_cast<Port>(first.port + 1), first.pid + 1, "node next.js", "web",
+                          7};
   OrphanPort newcomer = first;
   newcomer.started_at_ms += 5000;
   struct Case {

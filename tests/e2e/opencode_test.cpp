@@ -84,9 +84,9 @@ TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
   const auto reply = [](std::string_view input) {
     return fmt::format(R"('{{"role":"assistant","tokens":{{"input":{}}}}}')", input);
   };
-  for (const std::string odd : {std::string("'not JSON'"), reply("9223372036854775807"),
-                                reply("1e308"), reply("99999999999999999999"), reply("-4"),
-                                reply("1.5"), reply(R"("12")"), reply("true")}) {
+  for (const std::string& odd : {std::string("'not JSON'"), reply("9223372036854775807"),
+                                 reply("1e308"), reply("99999999999999999999"), reply("-4"),
+                                 reply("1.5"), reply(R"("12")"), reply("true")}) {
     SCOPED_TRACE(odd);
     sql(
         fmt::format("INSERT INTO message VALUES ('odd1', 'ses_1', 100, {0}),"
