@@ -292,8 +292,10 @@ std::string redact_secrets(std::string_view text) {
 
 std::string clean_text(std::string_view text) {
   // Before: a tab or a line feed may end a credential or follow "Bearer". After: a control
-  // character inside a credential is gone, and no longer hides it.
-  return redact_secrets(sanitize_display_text(redact_secrets(text)));
+  // character inside a credential is gone, and no longer hides it; only a change can hide one.
+  const std::string redacted = redact_secrets(text);
+  std::string safe = sanitize_display_text(redacted);
+  return safe == redacted ? safe : redact_secrets(safe);
 }
 
 std::string clean_name(std::string_view text) {
