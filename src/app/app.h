@@ -96,7 +96,7 @@ struct App {
   void keep_selection_visible();
 
   // Acting on processes (kills.cpp, jump/).
-  /// The key map arms it, and decides when it is confirmed.
+  /// `KillKeys` arms it, and decides when it is confirmed.
   std::optional<PendingKill> pending_kill;
 
   /// Ends the selected session's agent, when it is the armed one, and disarms.
@@ -138,6 +138,8 @@ struct App {
   bool hide_mcp_sessions = true;
   bool quit = false;
 
+  /// Help, the view menu or the settings: each covers the screen and takes the keys.
+  bool overlay_open() const { return help_open || view_menu_open || config_open; }
   /// By panel number; any other number does nothing.
   void toggle_panel(std::size_t number);
   void save_panels();

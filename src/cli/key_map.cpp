@@ -121,9 +121,7 @@ void click(App& app, KillKeys& kill_keys, const ui::HitTarget& target, tui::Rect
   }
 }
 
-bool in_normal_mode(const App& app) {
-  return !app.help_open && !app.view_menu_open && !app.config_open && !app.filter_input;
-}
+bool in_normal_mode(const App& app) { return !app.overlay_open() && !app.filter_input; }
 
 void handle_key(App& app, Key key, const InteractiveOptions& options) {
   if (app.help_open) {

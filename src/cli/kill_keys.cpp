@@ -109,12 +109,15 @@ void KillKeys::click_hint(App& app, tui::Rect screen) {
 void KillKeys::drawn(const App& app, tui::Rect screen) {
   const std::uint64_t now = app.now.steady_ms;
   std::vector<Drawn> orphans;
-  for (const OrphanPort& orphan : ui::orphans_drawn_on(app, screen)) {
+  // Without orphans no line or hint is drawn, and nothing needs laying out again.
+  const bool any = !app.orphan_ports.empty();
+  for (const OrphanPort& orphan :
+       any ? ui::orphans_drawn_on(app, screen) : std::span<const OrphanPort>()) {
     const Drawn* before = drawn_line(orphan);
     orphans.push_back({orphan.pid, orphan.started_at_ms, before ? before->since_ms : now});
   }
   orphans_ = std::move(orphans);
-  const std::optional<tui::Rect> hint = ui::kill_orphans_hint_on(app, screen);
+  const std::optional<tui::Rect> hint = any ? ui::kill_orphans_hint_on(app, screen) : std::nullopt;
   if (hint == hint_) return;
   hint_ = hint;
   hint_since_ms_ = now;

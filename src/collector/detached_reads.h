@@ -15,8 +15,8 @@ namespace orvex {
 template <class Key, class Value>
 class DetachedReads {
  public:
-  /// How long the first reads of a tick are waited for, all together: one blocked read each must
-  /// not add up.
+  /// How long the first reads of a tick are waited for, all together for this reader: one blocked
+  /// read each must not add up.
   static constexpr std::chrono::seconds PATIENCE{1};
 
   /// The last value read for the key. It is read when first asked for and anew on a full tick,

@@ -49,7 +49,7 @@ HitTarget hit_narrow(const App& app, const ScreenLayout& layout, int column, int
 
 /// Where the screen shows a panel, if it does. An overlay may cover any part of it.
 std::optional<tui::Rect> panel_on_screen(const App& app, tui::Rect screen, Panel panel) {
-  if (app.help_open || app.view_menu_open || app.config_open) return std::nullopt;
+  if (app.overlay_open()) return std::nullopt;
   const std::optional<ScreenLayout> layout = screen_layout(app, screen);
   if (!layout) return std::nullopt;
   const auto placed = std::ranges::find(layout->panels, panel, &PlacedPanel::panel);

@@ -49,6 +49,8 @@ class KillKeysTest : public testing::Test {
     for (const std::uint64_t at : presses) {
       wait_until(start + at);
       kill_keys.press(app, key, screen);
+      // A press that kills at once is no kill that waited.
+      if (!killed && tried(key)) killed = at;
     }
     wait_until(start + presses.back() + 3000);
     return killed;

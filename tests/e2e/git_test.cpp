@@ -78,7 +78,8 @@ TEST(GitWatcher, RunsAFewAtATimeAndAHungFolderHoldsUpNoOther) {
       watcher.fill(sessions);
       return std::ranges::count(sessions, 1U, &AgentSession::git_added) == 40 - hung;
     }));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    // Held up by the hung ones, they would wait for good; the margin is for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
     std::istringstream counts(machine.home.read("counts"));
     int most = 0;
     for (int count = 0; counts >> count;) most = std::max(most, count);

@@ -99,6 +99,7 @@ TEST_F(Killing, AProcessThatTookThePidIsSpared) {
   OrphanPort orphan = start_orphan();
   machine.end(orphan.pid);
   const StandIn server = start_as(orphan.pid, "server", {"listen"});
+  ASSERT_EQ(server.pid, orphan.pid) << "the pid could not be handed on";
   orphan.port = server.port;
   kill_orphans({orphan});
   EXPECT_TRUE(is_running(server.pid));

@@ -10,10 +10,6 @@
 namespace orvex::platform {
 namespace {
 
-// Older C libraries have no wrappers for these.
-constexpr long PIDFD_OPEN = 434;
-constexpr long PIDFD_SEND_SIGNAL = 424;
-
 /// Whether the process behind the descriptor is the one that was seen. The descriptor was opened
 /// first: a pid taken before then shows another start time, and one taken after it reaches
 /// another process, whose start time differs too.
@@ -32,11 +28,11 @@ Result<bool> end_process_if(const ProcessIdentity& process, Ending ending,
                             const std::function<bool(std::string_view command)>& is_expected) {
   if (process.pid == 0) return false;
   // While it is open, the descriptor stands for that process alone, even once its pid is reused.
-  const Handle pinned(::syscall(PIDFD_OPEN, static_cast<pid_t>(process.pid), 0));
+  const Handle pinned(::syscall(SYS_pidfd_open, static_cast<pid_t>(process.pid), 0));
   if (!pinned) return errno == ESRCH ? Result<bool>(false) : system_error();
   if (!is_the_one(process, is_expected)) return false;
   const int signal = ending == Ending::Force ? SIGKILL : SIGTERM;
-  if (::syscall(PIDFD_SEND_SIGNAL, fd_of(pinned), signal, nullptr, 0) == 0) return true;
+  if (::syscall(SYS_pidfd_send_signal, fd_of(pinned), signal, nullptr, 0) == 0) return true;
   // It has ended since.
   return errno == ESRCH ? Result<bool>(false) : system_error();
 }
