@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "io/json.h"
 #include "io/json_writer.h"
+#include "model/session.h"
 #include "platform/files.h"
 #include "platform/path.h"
 
@@ -97,8 +98,7 @@ void merge_and_write(const Path& folder, const Entries& ours) {
   for (const auto& entry : ours) our_ids.insert(entry.first);
   std::erase_if(entries, [&](const auto& entry) { return our_ids.contains(entry.first); });
   entries.insert(entries.end(), ours.begin(), ours.end());
-  const std::size_t extra = entries.size() - std::min(entries.size(), SummaryCache::MAX_TITLES);
-  entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(extra));
+  keep_newest(entries, SummaryCache::MAX_TITLES);
   write_entries(folder, entries);
 }
 

@@ -64,10 +64,13 @@ std::vector<Path> scan_process_rollouts(Pid pid) {
 
 std::map<std::string, Path> find_rollouts_of(const Path& folder, const std::set<std::string>& ids) {
   std::map<std::string, Path> found;
-  for (const std::string& id : ids) found[id];
+  // The walk meets every rollout, so each id's file name ending is made once.
+  std::vector<std::pair<std::string, Path*>> endings;
+  endings.reserve(ids.size());
+  for (const std::string& id : ids) endings.emplace_back('-' + id + ".jsonl", &found[id]);
   for_each_rollout(folder, [&](const Path& path) {
-    for (auto& [id, its_path] : found) {
-      if (path.ends_with('-' + id + ".jsonl")) its_path = path;
+    for (const auto& [ending, its_path] : endings) {
+      if (path.ends_with(ending)) *its_path = path;
     }
   });
   return found;
