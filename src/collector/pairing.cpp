@@ -212,7 +212,7 @@ class Pairing {
     const SessionPair old = before(session);
     const bool was_a_neighbours =
         old.pid != terminal.pid && old.paired_at_ms > terminal.started_at_ms;
-    if (terminal.is_another_users || (was_a_neighbours && !terminal.resumes)) return false;
+    if (was_a_neighbours && !terminal.resumes) return false;
     if (!is_of_its_kind(terminal, session)) return false;
     if (agent_ == AgentCli::OpenCode) return is_in_folder(agent_, terminal, session);
     if (!session.served) return false;

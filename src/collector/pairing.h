@@ -12,7 +12,7 @@
 // goes by the answer. Times are Unix milliseconds.
 namespace orvex {
 
-/// A process in which a user works with the agent.
+/// A process in which this user works with the agent.
 struct Terminal {
   Pid pid = 0;
   std::uint64_t started_at_ms = 0;
@@ -29,7 +29,6 @@ struct Terminal {
   bool without_daemon = false;
   /// It was told to work in a folder that it does not name, such as a new worktree.
   bool roams = false;
-  bool is_another_users = false;
   std::string command;
 };
 

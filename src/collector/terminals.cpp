@@ -10,21 +10,18 @@
 namespace orvex {
 namespace {
 
-/// Without launchers, and without what another user runs out of this one's sight.
+/// Without launchers, and without another user's processes: this user's files hold no session of
+/// theirs, however alike their folders and times.
 std::vector<Terminal> terminals_among(const std::vector<Pid>& pids, AgentCli agent,
                                       const ProcessSnapshot& snapshot) {
   const std::set<Pid> launchers = find_launchers(agent, pids, snapshot.processes);
   std::vector<Terminal> terminals;
   for (const Pid pid : pids) {
-    if (launchers.contains(pid)) continue;
-    const auto folder = platform::process_working_folder(pid);
-    const bool is_another_users = platform::is_another_users_process(pid);
-    if (!folder && is_another_users) continue;
+    if (launchers.contains(pid) || platform::is_another_users_process(pid)) continue;
     const ProcessInfo& process = snapshot.processes.at(pid);
     terminals.push_back({.pid = pid,
                          .started_at_ms = process.started_at_ms,
-                         .folder = folder,
-                         .is_another_users = is_another_users,
+                         .folder = platform::process_working_folder(pid),
                          .command = process.command});
   }
   return terminals;

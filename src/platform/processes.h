@@ -42,6 +42,7 @@ class ProcessReader {
 
 Pid own_pid();
 
+/// Whether the process runs, in any way, as a user other than this program's.
 bool is_another_users_process(Pid pid);
 
 /// These give nothing for a process that has ended or may not be inspected.

@@ -133,9 +133,6 @@ const std::vector<Case> CASES = {
   {"what a command line rules out or in", Codex, {
     {{{.pid = 1, .folder = SHOP, .without_daemon = true}, {.pid = 2, .folder = BLOG, .roams = true}},
      {session("a", 11, 12, SERVED)}, "- a?"}}},
-  {"another user's terminal gets no last resort", OpenCode, {
-    {{{.pid = 1, .started_at_ms = 9, .folder = SHOP, .is_another_users = true}},
-     {session("a", 1, 2)}, "-"}}},
   {"resuming without an id, before any prompt", Codex, {
     {{resuming(at(20))}, {session("open", 1, 2, SERVED), session("closed", 3, 4)}, "open"}}},
   {"the newest session of a folder, in either spelling, but not of the root", OpenCode, {

@@ -149,12 +149,20 @@ TEST_F(Claude, AnOrdinaryUserWithFewDescriptorsSeesItAmongOthersProcesses) {
   if (::geteuid() != 0) GTEST_SKIP() << "every other test runs as an ordinary user already";
   machine.allow("cp");
   machine.allow("setpriv");
-  start({"--", machine.stand_in("server"), "listen"}, prompt_record("hi", seconds_since_noon()));
+  // Its own agent, among the processes of others.
+  start({"user=65534", "--", machine.stand_in("server"), "listen"},
+        prompt_record("hi", seconds_since_noon()));
   const auto result = machine.run(
       {"sh", "-c", R"(cp "$0" orvex; ulimit -n 12; setpriv --reuid=65534 ./orvex --once)",
        ORVEX_PROGRAM});
   EXPECT_TRUE(result.success) << result.err;
   EXPECT_THAT(result.out, HasSubstr("◉ Think"));
+}
+
+TEST_F(Claude, AFileThatNamesAnotherUsersProcessIsNoSessionOfIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
+  start({"user=1000"}, prompt_record("hi", seconds_since_noon()));
+  EXPECT_THAT(items_of(machine.snapshot()["sessions"]), IsEmpty());
 }
 
 TEST_F(Claude, AModelChosenOnTheCommandLineSetsTheWindowButAPromptNamingOneDoesNot) {

@@ -1,8 +1,11 @@
+#include <fmt/core.h>
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "base/text.h"
+#include "base/time.h"
 #include "collector/collector_set.h"
 #include "support/codex_files.h"
 #include "support/linux/machine.h"
@@ -165,6 +168,25 @@ TEST_F(Codex, DesktopSessionsHaveTheirServersPidAndAreListedOnceThroughALink) {
     return pids.contains("loose") && pids.contains("near");
   }));
   EXPECT_THAT(pids, ElementsAre(Pair("held", server), Pair("loose", 0), Pair("near", server)));
+}
+
+TEST_F(Codex, AnotherUsersTerminalHasNoneOfThisUsersRollouts) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
+  const std::string other_user = "user=1000";
+  // It opened the file before it became another user.
+  machine.start("codex", {"hold=" + write({.id = "held", .cwd = shop}), other_user}, shop);
+  EXPECT_THAT(sessions(), IsEmpty());
+
+  const Pid own = machine.start("codex", {}, shop)[0].pid;
+  machine.start("codex", {other_user}, shop);
+  const CivilTime today = utc_time(platform::read_clock());
+  const std::string rollout = fmt::format(".codex/sessions/{:04}/{:02}/{:02}/rollout-new.jsonl",
+                                          today.year, today.month, today.day);
+  machine.home.write(rollout, meta_record({.id = "new", .cwd = shop}));
+  machine.home.set_mtime(rollout, platform::read_clock().unix_ms + 1000);
+  auto found = sessions();
+  EXPECT_THAT(found, ElementsAre(testing::Key("new")));
+  EXPECT_EQ(found["new"]["pid"].u64(), own);
 }
 
 TEST_F(Codex, ItsQuotaLimitsTheSessionAndOutlivesItInTheCache) {

@@ -1,17 +1,21 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "collector/opencode/opencode_collector.h"
 #include "support/linux/machine.h"
+#include "support/linux/tmux.h"
 #include "support/processes.h"
 #include "support/scoped_env.h"
 
 namespace orvex::test {
 namespace {
 
+using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 class OpenCode : public testing::Test {
  protected:
@@ -49,6 +53,9 @@ class OpenCode : public testing::Test {
     EXPECT_EQ(sessions.size(), 1U);
     return sessions.at(0);
   }
+
+  /// As a prompt does, after every terminal has started.
+  void use_session() { sql("UPDATE session SET time_updated = unixepoch() * 1000 + 5000"); }
 
   std::size_t queries() const {
     const auto calls = platform::read_file(machine.env.at("PATH") + "/calls");
@@ -140,6 +147,33 @@ TEST_F(OpenCode, AFolderArgumentGoesBeforeTheWorkingFolder) {
   machine.start("opencode", {machine.home.make_folder("wiki-2")}, folder);
   const Pid pid = machine.start("opencode", {"-m", "wiki-2", "wiki/"}, machine.home.path())[0].pid;
   EXPECT_EQ(only_session()["pid"].u64(), pid);
+}
+
+TEST_F(OpenCode, AnotherUsersTerminalInTheFolderNeverHasTheSessionNorEndsForIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
+  const std::string other_user = "user=1000";
+  const Pid earlier = machine.start("opencode", {other_user}, folder)[0].pid;
+  use_session();
+  EXPECT_THAT(items_of(machine.snapshot()["sessions"]), IsEmpty());
+  const Pid own = machine.start("opencode", {}, folder)[0].pid;
+  use_session();
+  EXPECT_EQ(only_session()["pid"].u64(), own);
+  machine.end(earlier);
+  const Pid later = machine.start("opencode", {other_user}, folder)[0].pid;
+  use_session();
+  EXPECT_EQ(only_session()["pid"].u64(), own);
+
+  machine.allow("tmux");
+  const Tmux tmux(machine, 160, 48);
+  tmux.type(fmt::format("{}\r", ORVEX_PROGRAM));
+  ASSERT_TRUE(tmux.shows(fmt::format("OC {}", own)));
+  tmux.press('x');
+  // Alone in being this user's, it is no guess.
+  ASSERT_TRUE(tmux.shows(fmt::format("Press x again to kill: PID {}", own)));
+  EXPECT_THAT(tmux.screen(), Not(HasSubstr("another session's")));
+  EXPECT_TRUE(tmux.press_x_until("0 sessions"));
+  EXPECT_FALSE(is_running(own));
+  EXPECT_TRUE(is_running(later));
 }
 
 TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {

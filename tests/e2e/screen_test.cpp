@@ -51,17 +51,6 @@ class Screen : public testing::Test {
     return family;
   }
 
-  /// On a busy machine a second press may come too late, and only arm again. The kill follows
-  /// once no repeat has.
-  bool press_x_until(const std::string& text) {
-    return eventually([&] {
-      tmux.press('x');
-      tmux.press('x');
-      std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::REPEAT_GAP_MS + 250));
-      return contains(tmux.screen(), text);
-    });
-  }
-
   void click_on(const std::string& text, int columns_right = 0) {
     const std::string screen = tmux.screen();
     const std::string_view above = std::string_view(screen).substr(0, screen.find(text));
@@ -167,7 +156,7 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
   EXPECT_TRUE(is_running(family[0].pid) && is_running(family[1].pid));
 
   tmux.type("k");
-  EXPECT_TRUE(press_x_until("X to kill orphans"));
+  EXPECT_TRUE(tmux.press_x_until("X to kill orphans"));
   EXPECT_FALSE(is_running(family[0].pid));
   tmux.type("XX?");
   EXPECT_TRUE(tmux.shows("Keybindings"));
@@ -224,7 +213,7 @@ TEST_F(Screen, AHeldKeyAndAHiddenSessionKillNothing) {
 
   tmux.type("6");
   ASSERT_TRUE(tmux.shows("⁶sessions"));
-  EXPECT_TRUE(press_x_until("0 sessions"));
+  EXPECT_TRUE(tmux.press_x_until("0 sessions"));
   EXPECT_FALSE(is_running(pid));
 }
 

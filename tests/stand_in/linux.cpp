@@ -4,10 +4,12 @@
 //   listen[6]       listen on a free loopback port
 //   spin            use CPU
 //   stubborn        ignore SIGTERM, so that only SIGKILL ends it
+//   user=ID         become that user and group, as root may; what comes before is done first
 //   -- PROGRAM ...  start that program, usually another stand-in, as a child
 //
 // and ignores other arguments. Once ready it prints "PID PORT", then waits to be ended.
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -38,6 +41,12 @@ int listen_on_loopback(bool ipv6) {
   return ntohs(listen_on(AF_INET, address).sin_port);
 }
 
+bool become(int id) {
+  const auto user = static_cast<uid_t>(id);
+  return setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 &&
+         setresuid(user, user, user) == 0;
+}
+
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
@@ -49,6 +58,7 @@ int main(int /*argc*/, char** argv) {
     if (argument.starts_with("listen")) port = listen_on_loopback(argument == "listen6");
     if (argument == "spin") spin = true;
     if (argument == "stubborn") std::signal(SIGTERM, SIG_IGN);
+    if (argument.starts_with("user=") && !become(std::stoi(*argv + 5))) return 1;
   }
   dprintf(STDOUT_FILENO, "%d %d\n", getpid(), port);
   if (*argv != nullptr && fork() == 0) {

@@ -14,11 +14,16 @@
 namespace orvex {
 namespace {
 
-/// The Claude Code processes, but for those that this program started to ask for titles.
+/// The Claude Code processes, but for those that this program started to ask for titles, and
+/// those of other users: a session file that names one was left by an earlier holder of its pid, or
+/// was not written by it.
 std::vector<Pid> session_pids(const ProcessSnapshot& snapshot) {
   std::vector<Pid> pids = snapshot.pids_running(AgentCli::Claude);
   const Pid own_pid = platform::own_pid();
-  std::erase_if(pids, [&](Pid pid) { return descends_from(pid, own_pid, snapshot.processes); });
+  std::erase_if(pids, [&](Pid pid) {
+    return descends_from(pid, own_pid, snapshot.processes) ||
+           platform::is_another_users_process(pid);
+  });
   return pids;
 }
 

@@ -170,10 +170,13 @@ std::vector<ProcessRecord> ProcessReader::read() {
 
 Pid own_pid() { return ::getpid(); }
 
-// The owner of the process's folder would not do: for one that forbids inspection it is root.
+// The owner of the process's folder would not do: for one that forbids inspection it is root. Each
+// of its ids, real, effective, saved and of the file system, must be ours.
 bool is_another_users_process(Pid pid) {
   const std::string status = read_proc_file(proc_path(pid, "status")).value_or("");
-  return !status.empty() && !contains(status, "\nUid:\t" + std::to_string(::getuid()) + '\t');
+  const std::string id = std::to_string(::getuid());
+  return !status.empty() &&
+         !contains(status, "\nUid:\t" + id + '\t' + id + '\t' + id + '\t' + id + '\n');
 }
 
 std::optional<Path> process_working_folder(Pid pid) { return read_link(proc_path(pid, "cwd")); }

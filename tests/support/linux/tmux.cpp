@@ -41,6 +41,15 @@ void Tmux::press(char key) const {
   type({key});
 }
 
+bool Tmux::press_x_until(const std::string& text) const {
+  return eventually([&] {
+    press('x');
+    press('x');
+    std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::REPEAT_GAP_MS + 250));
+    return contains(screen(), text);
+  });
+}
+
 std::string Tmux::query(const std::string& format) const {
   return run({"display-message", "-p", "-t", FIRST_WINDOW, format});
 }

@@ -22,6 +22,9 @@ class Tmux {
   void type(const std::string& bytes) const;
   /// Types a key by itself, as a person does.
   void press(char key) const;
+  /// Presses `x` twice until the screen shows the text. On a busy machine a second press may come
+  /// too late, and only arm again; the kill follows once no repeat has.
+  bool press_x_until(const std::string& text) const;
   /// The value of a tmux format such as "#{alternate_on}" for the first window.
   std::string query(const std::string& format) const;
   std::string screen() const;
