@@ -11,16 +11,28 @@ bool lives(Pid pid, std::uint64_t started_at_ms, const ProcessSnapshot& snapshot
   return process != nullptr && process->started_at_ms == started_at_ms;
 }
 
-/// The process that runs a session's commands, the parent of its topmost child: the agent, or a
-/// Codex app-server.
-Pid runner_of(const ChildProcess& child, const AgentSession& session,
-              const ProcessSnapshot& snapshot) {
-  for (const ChildProcess& top : session.children) {
-    if (top.pid != child.pid && !descends_from(child.pid, top.pid, snapshot.processes)) continue;
-    const ProcessInfo* process = snapshot.find(top.pid);
-    return process != nullptr ? process->ppid : 0;  // Parents are listed before their children.
+/// The nearest agent above a process, which ran it; 0 when there is none.
+Pid agent_above(Pid pid, const ProcessSnapshot& snapshot) {
+  // Reused pids can tie parent links into a loop; no true chain is longer than the table.
+  for (std::size_t steps = 0; steps < snapshot.processes.size(); ++steps) {
+    const ProcessInfo* process = snapshot.find(pid);
+    if (process == nullptr || process->ppid <= 1) return 0;
+    pid = process->ppid;
+    if (snapshot.arguments.contains(pid)) return pid;
   }
   return 0;
+}
+
+/// The agent whose life keeps a child of the session: the one that ran it, which may be an agent
+/// that the session started, or for what a server runs on a terminal's behalf, that terminal.
+Pid owner_of(const ChildProcess& child, const AgentSession& session,
+             const ProcessSnapshot& snapshot) {
+  // The daemon only finishes the turn of a terminal that has ended.
+  if (session.pid_kind == PidKind::Daemon && session.turn_in_daemon) return 0;
+  const Pid runner = agent_above(child.pid, snapshot);
+  const bool below_session = session.pid == 0 || runner == session.pid ||
+                             descends_from(runner, session.pid, snapshot.processes);
+  return below_session ? runner : session.pid;
 }
 
 }  // namespace
@@ -36,17 +48,17 @@ bool OrphanTracker::RememberedPort::is_attached(const ProcessSnapshot& snapshot)
 }
 
 void OrphanTracker::remember(const ChildProcess& child, Port port, const AgentSession& session,
-                             const ProcessSnapshot& snapshot) {
-  RememberedPort& known = remembered_ports_[child.pid];
+                             const ProcessSnapshot& snapshot, bool listed_before) {
+  const Pid owner = owner_of(child, session, snapshot);
+  // Of the sessions that list it, the one whose agent ran it names it.
+  if (listed_before && owner != session.pid) return;
   const ProcessInfo* process = snapshot.find(child.pid);
-  known = {.port = {port, child.pid, child.command, session.project_name,
-                    process != nullptr ? process->started_at_ms : 0}};
-  // The daemon only finishes the turn of a terminal that has ended.
-  if (session.pid_kind == PidKind::Daemon && session.turn_in_daemon) return;
-  known.owner = session.pid != 0 ? session.pid : runner_of(child, session, snapshot);
-  if (const ProcessInfo* agent = snapshot.find(known.owner)) {
-    known.owner_started_at_ms = agent->started_at_ms;
-  }
+  const ProcessInfo* agent = snapshot.find(owner);
+  remembered_ports_[child.pid] = {
+      .port = {port, child.pid, child.command, session.project_name,
+               process != nullptr ? process->started_at_ms : 0},
+      .owner = owner,
+      .owner_started_at_ms = agent != nullptr ? agent->started_at_ms : 0};
 }
 
 std::vector<OrphanPort> OrphanTracker::update(const std::vector<AgentSession>& sessions,
@@ -54,13 +66,15 @@ std::vector<OrphanPort> OrphanTracker::update(const std::vector<AgentSession>& s
   std::set<Pid> owned;
   for (const AgentSession& session : sessions) {
     for (const ChildProcess& child : session.children) {
-      owned.insert(child.pid);
-      if (child.port) remember(child, *child.port, session, snapshot);
+      const bool listed_before = !owned.insert(child.pid).second;
+      if (child.port) remember(child, *child.port, session, snapshot, listed_before);
     }
   }
 
   std::erase_if(remembered_ports_, [&](const auto& entry) {
     const auto& [pid, known] = entry;
+    // An agent is a session of its own, or one to come, or serves others: none is left behind.
+    if (snapshot.arguments.contains(pid)) return true;
     return !owned.contains(pid) && (!lives(pid, known.port.started_at_ms, snapshot) ||
                                     !still_listens(known.port, snapshot.listening_ports));
   });

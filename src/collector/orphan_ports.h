@@ -19,7 +19,7 @@ class OrphanTracker {
  private:
   struct RememberedPort {
     OrphanPort port;
-    /// The session's process, or for one without, the process that ran its commands.
+    /// The agent that ran it, or the terminal for which a server did.
     Pid owner = 0;
     std::uint64_t owner_started_at_ms = 0;
 
@@ -28,7 +28,7 @@ class OrphanTracker {
   };
 
   void remember(const ChildProcess& child, Port port, const AgentSession& session,
-                const ProcessSnapshot& snapshot);
+                const ProcessSnapshot& snapshot, bool listed_before);
 
   std::map<Pid, RememberedPort> remembered_ports_;
 };

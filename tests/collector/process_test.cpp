@@ -1,5 +1,6 @@
 #include "collector/process.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "collector/command_line.h"
@@ -98,9 +99,9 @@ TEST(OrphanPorts, AreNoneWhileTheirSessionsAgentLivesWhoeverTheirParent) {
   // 10 is an agent. 20 is an app-server, which serves the terminal 30 or a session without a pid.
   const std::vector<std::pair<Pid, Pid>> owners_and_runners = {{10, 10}, {30, 20}, {0, 20}};
   for (const auto& [owner, runner] : owners_and_runners) {
-    auto snapshot = test::snapshot_of({{.pid = 10},
-                                       {.pid = 20},
-                                       {.pid = 30},
+    auto snapshot = test::snapshot_of({{.command = "claude", .pid = 10},
+                                       {.command = "codex app-server", .pid = 20},
+                                       {.command = "codex", .pid = 30},
                                        {.pid = 41, .ppid = runner},
                                        {.pid = 42, .ppid = 41}});
     snapshot.listening_ports = {{42, {3000}}};
@@ -116,6 +117,87 @@ TEST(OrphanPorts, AreNoneWhileTheirSessionsAgentLivesWhoeverTheirParent) {
     left_behind.processes[owner != 0 ? owner : runner].started_at_ms = 5;
     EXPECT_EQ(tracker.update({}, left_behind).size(), 1U) << "a reused pid " << owner;
   }
+}
+
+/// An agent that a session started, 12, is a session of its own, or one to come, or serves
+/// others: the outer session 10 leaves behind only its dev server 14. What 12 runs, 13, is its own.
+TEST(OrphanPorts, AreNeverAnAgentAndWhatANestedAgentRunsIsItsOwn) {
+  struct Case {
+    std::string command;
+    bool has_row = false;
+    PidKind pid_kind = PidKind::Own;
+  };
+  const std::vector<Case> cases = {{"opencode serve --port 4096", true, PidKind::Daemon},
+                                   {"opencode serve --port 4096"},
+                                   {"opencode web --port 4097"},
+                                   {"claude", true},
+                                   {"codex", true},
+                                   {"codex"},
+                                   {"codex mcp-server"},
+                                   {"node /usr/lib/node_modules/opencode-ai/bin/opencode"}};
+  const auto orphan = [](Port port, Pid pid, std::string_view project) {
+    return FieldsAre(port, pid, testing::_, project, 0);
+  };
+  for (const auto& [command, has_row, pid_kind] : cases) {
+    for (const Pid parent : {10, 11}) {  // Run by the agent itself, or by its shell.
+      for (const bool inner_first : {true, false}) {
+        const std::string name =
+            fmt::format("{} below {}, listed {}", command, parent, inner_first ? "first" : "last");
+        auto snapshot = test::snapshot_of({{.command = "claude", .pid = 10},
+                                           {.command = "bash", .pid = 11, .ppid = 10},
+                                           {.command = command, .pid = 12, .ppid = parent},
+                                           {.command = "node dev.js", .pid = 13, .ppid = 12},
+                                           {.command = "node vite", .pid = 14, .ppid = 10}});
+        snapshot.listening_ports = {{12, {4096}}, {13, {3000}}, {14, {5173}}};
+        const AgentSession outer{.project_name = "outer",
+                                 .children = {{11, "bash"},
+                                              {12, command, 0, 4096},
+                                              {13, "node dev.js", 0, 3000},
+                                              {14, "node vite", 0, 5173}},
+                                 .pid = 10};
+        const AgentSession inner{.project_name = "inner",
+                                 .children = {{13, "node dev.js", 0, 3000}},
+                                 .pid = 12,
+                                 .pid_kind = pid_kind};
+        std::vector<AgentSession> live = {outer};
+        if (has_row) live.insert(inner_first ? live.begin() : live.end(), inner);
+        OrphanTracker tracker;
+        EXPECT_THAT(tracker.update(live, snapshot), IsEmpty()) << name;
+
+        std::erase_if(live, [](const AgentSession& session) { return session.pid == 10; });
+        snapshot.processes.erase(10);
+        for (const Pid pid : {11, 14}) snapshot.processes[pid].ppid = 1;
+        if (parent == 10) snapshot.processes[12].ppid = 1;
+        EXPECT_THAT(tracker.update(live, snapshot), ElementsAre(orphan(5173, 14, "outer"))) << name;
+
+        live.clear();
+        snapshot.processes.erase(12);
+        snapshot.processes[13].ppid = 1;
+        EXPECT_THAT(
+            tracker.update(live, snapshot),
+            ElementsAre(orphan(3000, 13, has_row ? "inner" : "outer"), orphan(5173, 14, "outer")))
+            << name;
+      }
+    }
+  }
+}
+
+TEST(OrphanPorts, ANestedAgentThatEndsLeavesItsOwnWhileItsStarterLives) {
+  auto snapshot = test::snapshot_of({{.command = "claude", .pid = 10},
+                                     {.command = "codex", .pid = 12, .ppid = 10},
+                                     {.command = "node dev.js", .pid = 13, .ppid = 12}});
+  snapshot.listening_ports = {{13, {3000}}};
+  const AgentSession outer{.project_name = "outer",
+                           .children = {{12, "codex"}, {13, "node dev.js", 0, 3000}},
+                           .pid = 10};
+  const AgentSession inner{
+      .project_name = "inner", .children = {{13, "node dev.js", 0, 3000}}, .pid = 12};
+  OrphanTracker tracker;
+  EXPECT_THAT(tracker.update({inner, outer}, snapshot), IsEmpty());
+  snapshot.processes.erase(12);
+  snapshot.processes[13].ppid = 1;
+  EXPECT_THAT(tracker.update({{.project_name = "outer", .pid = 10}}, snapshot),
+              ElementsAre(FieldsAre(3000, 13, "node dev.js", "inner", 0)));
 }
 
 }  // namespace

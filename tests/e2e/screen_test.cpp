@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "base/text.h"
 #include "cli/kill_keys.h"
+#include "platform/processes.h"
 #include "support/claude_files.h"
+#include "support/codex_files.h"
 #include "support/linux/tmux.h"
 #include "support/wait.h"
 
@@ -186,6 +190,80 @@ TEST_F(Screen, AServerLeftRunningByAnEndedShellIsNoOrphanWhileItsAgentLives) {
   EXPECT_THAT(tmux.screen(), Not(HasSubstr("orphan")));
   machine.end(family[0].pid);
   EXPECT_TRUE(tmux.shows("⚠orphan"));
+}
+
+/// The stand-ins by the first two words that started them, the program's without its folder.
+std::map<std::string, Pid> by_command(const std::vector<StandIn>& family) {
+  std::map<std::string, Pid> found;
+  for (const StandIn& each : family) {
+    const std::vector<std::string> words = platform::process_arguments(each.pid);
+    if (words.size() > 1)
+      found[fmt::format("{} {}", last_path_component(words[0]), words[1])] = each.pid;
+  }
+  return found;
+}
+
+TEST_F(Screen, AnEndedSessionLeavesBehindNoAgentAndNoServerOfOthers) {
+  const Path shop = machine.home.make_folder("shop");
+  machine.allow("sqlite3");
+  machine.home.make_folder(".local/share/opencode");
+  ASSERT_TRUE(machine
+                  .run({"sqlite3", machine.home.path(".local/share/opencode/opencode.db"),
+                        fmt::format(R"(CREATE TABLE project (id, name);
+        CREATE TABLE message (id, session_id, time_created, data);
+        CREATE TABLE session (id, title, directory, version, time_created, time_updated,
+                              project_id, parent_id);
+        INSERT INTO session VALUES ('ses_1', 'served', '{}', '1.0', 5, unixepoch() * 1000, 'p',
+                                    NULL);)",
+                                    shop)})
+                  .success);
+  const Path rollout = machine.home.write(".codex/sessions/2026/03/05/rollout-thread-1.jsonl",
+                                          meta_record({.cwd = shop}));
+  // What a Claude Code session starts: two OpenCode servers, Claude Code with a dev server of its
+  // own, Codex, and a dev server. All listen.
+  const auto stand_in = [&](const std::string& name) { return machine.stand_in(name); };
+  const std::string commands = fmt::format(
+      "{0} serve --port 4096 listen & {0} web --port 4097 listen & {1} listen -- {2} dev listen & "
+      "{3} listen hold={4} & {2} vite listen & wait",
+      stand_in("opencode"), stand_in("claude"), stand_in("server"), stand_in("codex"), rollout);
+  const auto family = machine.start("claude", {"--", "/bin/sh", "-c", commands}, shop, 5);
+  const std::map<std::string, Pid> started = by_command(family);
+  const auto pid = [&](const std::string& name) { return started.at(name); };
+  const Pid outer = family.at(0).pid;
+  const Pid inner = pid("claude listen");
+  for (const auto& [agent, id] : {std::pair(outer, "outer"), std::pair(inner, "inner")}) {
+    ClaudeSession{.pid = agent, .id = id, .cwd = shop, .started_at_ms = just_now_ms()}.write(
+        machine.home);
+  }
+  std::set<Pid> rows;
+  for (const json::Value session : machine.snapshot()["sessions"].items()) {
+    rows.insert(static_cast<Pid>(session["pid"].u64().value_or(0)));
+  }
+  EXPECT_TRUE(rows.contains(inner) && rows.contains(pid("codex listen")));
+  EXPECT_TRUE(rows.contains(pid("opencode serve")) || rows.contains(pid("opencode web")));
+  const std::vector<std::string> spared = {"opencode serve", "opencode web", "claude listen",
+                                           "codex listen"};
+
+  launch("--mouse");
+  ASSERT_TRUE(tmux.shows(fmt::format("CC {}", outer)));
+  machine.end(outer);
+  ASSERT_TRUE(tmux.shows("⚠orphan"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::SETTLED_MS + 200));
+  tmux.press('X');
+  EXPECT_TRUE(eventually([&] { return !is_running(pid("server vite")); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::REPEAT_GAP_MS + 150));
+  for (const std::string& name : spared) EXPECT_TRUE(is_running(pid(name))) << name;
+
+  // Once the inner agent ends too, what it ran is its orphan.
+  EXPECT_TRUE(tmux.drops("⚠orphan"));
+  machine.end(inner);
+  ASSERT_TRUE(tmux.shows("⚠orphan"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(KillKeys::SETTLED_MS + 200));
+  click_on("X to kill orphans");
+  EXPECT_TRUE(eventually([&] { return !is_running(pid("server dev")); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const std::string& name : spared)
+    EXPECT_EQ(is_running(pid(name)), name != "claude listen") << name;
 }
 
 TEST_F(Screen, AHeldKeyAndAHiddenSessionKillNothing) {

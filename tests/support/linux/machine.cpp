@@ -65,8 +65,8 @@ Path Machine::stand_in(const std::string& name) const {
 }
 
 std::vector<StandIn> Machine::start(const std::string& name, std::vector<std::string> arguments,
-                                    const Path& folder) {
-  const auto expected = 1 + std::ranges::count(arguments, "--");
+                                    const Path& folder, int more) {
+  const auto expected = 1 + std::ranges::count(arguments, "--") + more;
   const Path report = tools_.write("ready", "");
   // The shell leaves the stand-in behind, so that it is no descendant of the test.
   arguments.insert(arguments.begin(), {"/bin/sh", "-c", R"(cd "$1"; shift; "$@" >>"$0" 2>&- &)",

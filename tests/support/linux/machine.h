@@ -35,9 +35,11 @@ class Machine {
   Path stand_in(const std::string& name) const;
 
   /// Starts `stand_in(name)` in `folder`, and waits until it and each stand-in that it starts
-  /// after "--" are ready. Gives them from the outermost on; all are ended with the machine.
+  /// after "--" are ready. Gives them from the outermost on; all are ended with the machine. A
+  /// shell after "--" counts as the first stand-in that it starts, and `more` as the others, which
+  /// are given in the order in which they got ready.
   std::vector<StandIn> start(const std::string& name, std::vector<std::string> arguments,
-                             const Path& folder);
+                             const Path& folder, int more = 0);
   /// Ends one stand-in, leaving its children.
   void end(Pid pid);
 
