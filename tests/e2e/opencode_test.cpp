@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "collector/opencode/opencode_collector.h"
 #include "support/linux/machine.h"
+#include "support/linux/tmux.h"
 #include "support/processes.h"
 #include "support/scoped_env.h"
 
@@ -125,6 +127,35 @@ TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
     EXPECT_EQ(session["model"].text(), model);
     sql(undo);
   }
+}
+
+TEST_F(OpenCode, AFolderNamedWithControlsIsListedWholeAndShownClean) {
+  const std::string odd =
+      "odd\x1b[7m\xc2\x9b"
+      "5m\xe2\x80\xae"
+      "end";
+  const std::string clean = "odd[7m5mend";
+  const Path odd_folder = machine.home.make_folder(odd);
+  sql("UPDATE session SET directory = '" + odd_folder + "'");
+  machine.start("opencode", {}, odd_folder);
+
+  const auto json = machine.orvex({"--json"});
+  const auto once = machine.orvex({"--once"});
+  for (const std::string_view removed : {"\x1b", "\xc2\x9b", "\xe2\x80\xae"}) {
+    EXPECT_FALSE(contains(json.out, removed));
+    EXPECT_FALSE(contains(once.out, removed));
+  }
+  EXPECT_TRUE(contains(once.out, clean + "(ses_1)")) << once.out;
+  const json::Value session = only_session();
+  EXPECT_EQ(session["cwd"].text(), odd_folder);
+  EXPECT_EQ(session["project_name"].text(), clean);
+
+  machine.allow("tmux");
+  const Tmux tmux(machine, 160, 48);
+  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  EXPECT_TRUE(tmux.shows(clean + " "));
+  EXPECT_TRUE(tmux.shows(machine.home.path(clean)));
+  tmux.type("q");
 }
 
 TEST_F(OpenCode, AnOlderSchemaIsReadAndTheUsersShellSettingsAreNot) {

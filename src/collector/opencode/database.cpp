@@ -140,7 +140,7 @@ OpenCodeRow parse_row(json::Value row) {
   const auto turn_open = row["turn_open"].u64();
   return {.id = clean_name(row["id"].text()),
           .title = std::string(take_bytes(clean_text(row["title"].text()), 512)),
-          .directory = text("directory", 4096),
+          .directory = std::string(row["directory"].text()),
           .version = text("version", 64),
           .project_name = clean_name(row["project_name"].text()),
           .model = clean_name(row["model"].text()),

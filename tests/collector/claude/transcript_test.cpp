@@ -175,8 +175,9 @@ TEST(Transcript, CallsMadeTogetherShareTheirTime) {
 TEST(Transcript, TasksNameTheirArgumentSafely) {
   const std::string long_start(35, 'a');
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {call("Read", "file_path", R"(C:\work\src\main.rs)"), "Read src/main.rs"},
+      {call("Read", "file_path", "/work/src/main.rs"), "Read src/main.rs"},
       {call("Read", "file_path", "src/main.rs"), "Read src/main.rs"},
+      {call("Read", "file_path", "/work/src/"), "Read work/src"},
       {call("Bash", "command", "ls -la\r\nrm x"), "Bash ls -la"},
       {call("Bash", "command", long_start + " ghp_0123456789abcdefghijklmnopqrstuvwxyz"),
        "Bash " + long_start + " [RE…"},
