@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "collector/opencode/opencode_collector.h"
 #include "support/linux/machine.h"
 #include "support/linux/tmux.h"
 #include "support/processes.h"
 #include "support/scoped_env.h"
+#include "support/token_counts.h"
 
 namespace orvex::test {
 namespace {
@@ -86,19 +88,22 @@ TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
   const auto reply = [](std::string_view input) {
     return fmt::format(R"('{{"role":"assistant","tokens":{{"input":{}}}}}')", input);
   };
-  for (const std::string& odd : {std::string("'not JSON'"), reply("9223372036854775807"),
-                                 reply("1e308"), reply("99999999999999999999"), reply("-4"),
-                                 reply("1.5"), reply(R"("12")"), reply("true")}) {
-    SCOPED_TRACE(odd);
+  std::vector<WrittenCount> counts = WRITTEN_COUNTS;
+  counts.push_back({"9223372036854775807", 0, 0});
+  for (const auto& [written, once, total] : counts) {
+    SCOPED_TRACE(written);
     sql(
         fmt::format("INSERT INTO message VALUES ('odd1', 'ses_1', 100, {0}),"
                     "  ('odd2', 'ses_1', 101, {0});",
-                    odd));
+                    reply(written)));
     const json::Value session = only_session();
-    EXPECT_EQ(session["total_tokens"].u64(), 21'994U);
-    EXPECT_EQ(session["context_percent"].number(), 10.0);
+    EXPECT_EQ(session["total_tokens"].u64(), 21'994 + 2 * once);
+    EXPECT_EQ(session["context_percent"].number(), once != 0 ? percent_of(once, 200'000) : 10.0);
     sql("DELETE FROM message WHERE id LIKE 'odd%'");
   }
+  sql("INSERT INTO message VALUES ('odd', 'ses_1', 100, 'not JSON')");
+  EXPECT_EQ(only_session()["total_tokens"].u64(), 21'994U);
+  sql("DELETE FROM message WHERE id = 'odd'");
   // SQLite stores 9e999 as infinity, which its JSON output cannot show as a number.
   const struct {
     std::string odd;

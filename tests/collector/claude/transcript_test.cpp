@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include "base/text.h"
 #include "io/followed_file.h"
 #include "support/claude_files.h"
 #include "support/processes.h"
+#include "support/token_counts.h"
 
 namespace orvex::test {
 namespace {
@@ -170,6 +172,24 @@ TEST(Transcript, CallsMadeTogetherShareTheirTime) {
   EXPECT_THAT(state.tool_calls, testing::Each(FieldsAre("Grep", "x", 333)));
   EXPECT_EQ(state.tool_started_ms, 0U);
   EXPECT_EQ(state.task, "Grep x");
+}
+
+TEST(Transcript, ACountThatNoModelCouldGiveCountsAsNone) {
+  const std::string before = assistant_record(
+      {.id = "m1", .input = 10, .output = 20, .cache_read = 30, .cache_create = 40});
+  for (const auto& [written, once, total] : WRITTEN_COUNTS) {
+    std::string odd = assistant_record(
+        {.id = "m2", .input = 7001, .output = 7002, .cache_read = 7003, .cache_create = 7004});
+    for (const char* count : {"7001", "7002", "7003", "7004"})
+      odd = replace_all(odd, count, written);
+    const TranscriptState state =
+        read(before + odd + compaction_record(R"({"postTokens":)" + written + "}"));
+    EXPECT_EQ(state.usage.sums, (TokenCounts{10 + once, 20 + once, 30 + once, 40 + once}))
+        << written;
+    EXPECT_EQ(state.usage.peak_context_tokens, std::max<std::uint64_t>(80, 3 * once)) << written;
+    EXPECT_EQ(state.usage.context_tokens, once) << written;
+    EXPECT_THAT(state.token_history, ElementsAre(100, 4 * once)) << written;
+  }
 }
 
 TEST(Transcript, TasksNameTheirArgumentSafely) {
