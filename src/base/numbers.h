@@ -21,6 +21,25 @@ constexpr std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
   return a > b ? a - b : 0;
 }
 
+/// Token counts come from outside files. No request, reply or context window of any model comes
+/// near this many, so a larger count is the file's fault and counts as none.
+inline constexpr std::uint64_t MAX_TOKENS = 0xFFFF'FFFF;
+/// What an agent sums over a session: a million tokens a second for eight years.
+inline constexpr std::uint64_t MAX_TOTAL_TOKENS = std::uint64_t{1} << 48;
+/// No model that an agent works with has a smaller window.
+inline constexpr std::uint64_t MIN_CONTEXT_WINDOW = 1000;
+
+/// The count, unless it is above `most`, which no model could give.
+constexpr std::optional<std::uint64_t> plausible_tokens(std::optional<std::uint64_t> count,
+                                                        std::uint64_t most = MAX_TOKENS) {
+  return count <= most ? count : std::nullopt;
+}
+
+/// The size, unless no model could have a context window of that size.
+constexpr std::optional<std::uint64_t> plausible_window(std::optional<std::uint64_t> size) {
+  return size >= MIN_CONTEXT_WINDOW ? plausible_tokens(size) : std::nullopt;
+}
+
 /// A real number as a count: the fraction is dropped; negative and not-a-number give 0.
 constexpr std::uint64_t to_count(double value) {
   if (value >= 0x1p64) return std::numeric_limits<std::uint64_t>::max();

@@ -29,8 +29,6 @@ std::string_view up_to_white_space(std::string_view text);
 std::vector<std::string_view> split_words(std::string_view text);
 /// The pieces between separators, empty ones included.
 std::vector<std::string_view> split(std::string_view text, char separator);
-/// The part after the last slash or backslash: agents record paths of either kind.
-std::string_view last_path_component(std::string_view path);
 
 /// Takes the next line off `rest`, without its "\n" or "\r\n". The last line needs no line end.
 std::optional<std::string_view> next_line(std::string_view& rest);

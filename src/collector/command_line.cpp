@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "platform/path.h"
 
 namespace orvex {
 namespace {
@@ -28,10 +29,10 @@ std::string next_word(std::string_view& rest) {
   return word;
 }
 
-/// Takes the last component, and the separator before it, off `path`.
+/// Takes the last name off `path`.
 std::string_view pop_component(std::string_view& path) {
-  const std::string_view name = last_path_component(path);
-  path.remove_suffix(std::min(path.size(), name.size() + 1));
+  const std::string_view name = platform::last_name(path);
+  path = path.substr(0, name.data() - path.data());
   return name;
 }
 
@@ -46,7 +47,7 @@ bool is_interpreter(std::string_view word) {
   constexpr auto names = std::to_array<std::string_view>(
       {"node", "nodejs", "bun", "deno", "tsx", "python", "pypy", "sh", "ash", "bash", "dash", "ksh",
        "zsh", "fish", "pwsh", "powershell", "rosetta"});
-  const std::string name = ascii_lower(last_path_component(word));
+  const std::string name = ascii_lower(platform::last_name(word));
   const std::string_view stem = program_stem(name);
   const std::string_view unversioned = stem.substr(0, stem.find_last_not_of("0123456789.-") + 1);
   // A loader or an emulator runs the program itself in the same way.

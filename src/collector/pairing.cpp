@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "collector/command_line.h"
 
 namespace orvex {
@@ -12,11 +13,13 @@ namespace {
 
 using Session = RecordedSession;
 
-/// Agents record a path with either separator, and one of Windows in either case. The root comes
-/// first and stays, so that a relative word, such as one of a prompt, is no folder at the top.
+/// Agents record a path with either separator, one of Windows in either case, and any path as text,
+/// in which a byte that is not UTF-8 has become U+FFFD. The root comes first and stays, so that a
+/// relative word, such as one of a prompt, is no folder at the top.
 std::vector<std::string> folder_key(std::string_view path) {
+  const std::string valid = to_valid_utf8(path);
   const std::string text =
-      path.starts_with('/') ? Path(path) : ascii_lower(replace_all(path, "\\", "/"));
+      valid.starts_with('/') ? valid : ascii_lower(replace_all(valid, "\\", "/"));
   std::string_view rest = text;
   const std::size_t root_size = rest.starts_with('/') ? 1 : rest.find(':') == 1 ? 2 : 0;
   std::vector<std::string> names{std::string(rest.substr(0, root_size))};

@@ -7,6 +7,7 @@
 #include "base/hygiene.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "platform/path.h"
 
 namespace orvex {
 
@@ -72,7 +73,9 @@ std::string format_elapsed(const AgentSession& session, const Now& now) {
 }
 
 std::string project_name_of(std::string_view cwd) {
-  return sanitize_display_text(last_path_component(cwd));
+  const std::string_view name = platform::last_name(cwd);
+  // The root has no name, so it stands for itself.
+  return sanitize_display_text(name.empty() ? cwd.substr(0, platform::root_size(cwd)) : name);
 }
 
 }  // namespace orvex

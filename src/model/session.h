@@ -191,7 +191,7 @@ std::uint64_t elapsed_secs(const AgentSession& session, const Now& now);
 /// The time since the session started, as "42s", "7m" or "2h 5m".
 std::string format_elapsed(const AgentSession& session, const Now& now);
 
-/// The last component of a working folder, fit to show.
+/// The last name of a working folder, fit to show; the root for the root.
 std::string project_name_of(std::string_view cwd);
 
 /// A port still held by a child of a session that has ended.

@@ -20,6 +20,14 @@ Path join_path(std::string_view folder, std::string_view name) {
   return path;
 }
 
+std::string_view last_name(std::string_view path) {
+  const std::size_t root = root_size(path);
+  const auto end = path.find_last_not_of(path_separators()) + 1;
+  if (end <= root) return path.substr(root, 0);
+  const auto start = std::max(root, path.find_last_of(path_separators(), end - 1) + 1);
+  return path.substr(start, end - start);
+}
+
 std::optional<Path> parent_path(std::string_view path) {
   const std::string_view separators = path_separators();
   const std::string_view root = path.substr(0, root_size(path));

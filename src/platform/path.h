@@ -26,6 +26,10 @@ Path join_path(std::string_view folder, std::string_view name, const Rest&... re
   return join_path(join_path(folder, name), rest...);
 }
 
+/// The last name along the path, with the separators after it ignored; empty for a root. It points
+/// into `path`, even when empty.
+std::string_view last_name(std::string_view path);
+
 /// The folder that holds `path`: "." for a bare name, nothing for a root or the empty path.
 std::optional<Path> parent_path(std::string_view path);
 

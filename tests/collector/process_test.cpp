@@ -3,10 +3,12 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include "base/text.h"
 #include "collector/command_line.h"
 #include "collector/git.h"
 #include "collector/orphan_ports.h"
 #include "collector/process_table.h"
+#include "platform/path.h"
 #include "support/processes.h"
 
 namespace orvex {
@@ -17,13 +19,15 @@ using testing::FieldsAre;
 using testing::IsEmpty;
 
 TEST(CommandLine, RecognisesAnAgentByItsFirstTwoWords) {
+  const bool windows = contains(platform::path_separators(), "\\");
   const std::vector<std::pair<std::string, bool>> cases = {
       {"claude --resume", true},
-      {R"("C:\Program Files\nodejs\node.exe" C:\x\claude.js --resume)", true},
+      {R"("C:\Program Files\nodejs\node.exe" C:\x\claude.js --resume)", windows},
       {"/home/u/.local/share/claude/versions/2.1.87", true},
       {"Claude.exe", true},
       {"CLAUDE.EXE", false},
-      {R"(node C:\npm\node_modules\@anthropic-ai\claude-code\cli.js)", true},
+      {R"(node C:\npm\node_modules\@anthropic-ai\claude-code\cli.js)", windows},
+      {R"(node C:/npm/node_modules/@anthropic-ai/claude-code/cli.js)", true},
       {"/usr/bin/python3.11 claude.py", true},
       {"/lib64/ld-linux-x86-64.so.2 /opt/claude", true},
       {"node /srv/app/cli.js", false},

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "collector/opencode/opencode_collector.h"
 #include "support/linux/machine.h"
 #include "support/linux/tmux.h"
 #include "support/processes.h"
 #include "support/scoped_env.h"
+#include "support/token_counts.h"
 
 namespace orvex::test {
 namespace {
@@ -91,19 +94,22 @@ TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
   const auto reply = [](std::string_view input) {
     return fmt::format(R"('{{"role":"assistant","tokens":{{"input":{}}}}}')", input);
   };
-  for (const std::string& odd : {std::string("'not JSON'"), reply("9223372036854775807"),
-                                 reply("1e308"), reply("99999999999999999999"), reply("-4"),
-                                 reply("1.5"), reply(R"("12")"), reply("true")}) {
-    SCOPED_TRACE(odd);
+  std::vector<WrittenCount> counts = WRITTEN_COUNTS;
+  counts.push_back({"9223372036854775807", 0, 0});
+  for (const auto& [written, once, total] : counts) {
+    SCOPED_TRACE(written);
     sql(
         fmt::format("INSERT INTO message VALUES ('odd1', 'ses_1', 100, {0}),"
                     "  ('odd2', 'ses_1', 101, {0});",
-                    odd));
+                    reply(written)));
     const json::Value session = only_session();
-    EXPECT_EQ(session["total_tokens"].u64(), 21'994U);
-    EXPECT_EQ(session["context_percent"].number(), 10.0);
+    EXPECT_EQ(session["total_tokens"].u64(), 21'994 + 2 * once);
+    EXPECT_EQ(session["context_percent"].number(), once != 0 ? percent_of(once, 200'000) : 10.0);
     sql("DELETE FROM message WHERE id LIKE 'odd%'");
   }
+  sql("INSERT INTO message VALUES ('odd', 'ses_1', 100, 'not JSON')");
+  EXPECT_EQ(only_session()["total_tokens"].u64(), 21'994U);
+  sql("DELETE FROM message WHERE id = 'odd'");
   // SQLite stores 9e999 as infinity, which its JSON output cannot show as a number.
   const struct {
     std::string odd;
@@ -132,6 +138,35 @@ TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
     EXPECT_EQ(session["model"].text(), model);
     sql(undo);
   }
+}
+
+TEST_F(OpenCode, AFolderNamedWithControlsIsListedWholeAndShownClean) {
+  const std::string odd =
+      "odd\x1b[7m\xc2\x9b"
+      "5m\xe2\x80\xae"
+      "end";
+  const std::string clean = "odd[7m5mend";
+  const Path odd_folder = machine.home.make_folder(odd);
+  sql("UPDATE session SET directory = '" + odd_folder + "'");
+  machine.start("opencode", {}, odd_folder);
+
+  const auto json = machine.orvex({"--json"});
+  const auto once = machine.orvex({"--once"});
+  for (const std::string_view removed : {"\x1b", "\xc2\x9b", "\xe2\x80\xae"}) {
+    EXPECT_FALSE(contains(json.out, removed));
+    EXPECT_FALSE(contains(once.out, removed));
+  }
+  EXPECT_TRUE(contains(once.out, clean + "(ses_1)")) << once.out;
+  const json::Value session = only_session();
+  EXPECT_EQ(session["cwd"].text(), odd_folder);
+  EXPECT_EQ(session["project_name"].text(), clean);
+
+  machine.allow("tmux");
+  const Tmux tmux(machine, 160, 48);
+  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  EXPECT_TRUE(tmux.shows(clean + " "));
+  EXPECT_TRUE(tmux.shows(machine.home.path(clean)));
+  tmux.type("q");
 }
 
 TEST_F(OpenCode, AnOlderSchemaIsReadAndTheUsersShellSettingsAreNot) {

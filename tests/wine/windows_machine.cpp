@@ -23,8 +23,8 @@ WindowsMachine::WindowsMachine() {
     host.env[name] = platform::env_var(name).value_or("");
   }
   windows_profile_ = trim(host.run({"wine", "cmd", "/c", "echo", "%USERPROFILE%"}).out);
-  host_profile_ =
-      platform::join_path(*prefix, "drive_c/users", last_path_component(windows_profile_));
+  const std::string user = windows_profile_.substr(windows_profile_.find_last_of('\\') + 1);
+  host_profile_ = platform::join_path(*prefix, "drive_c/users", user);
   for (const char* name : {".claude", "AppData/Roaming/orvex", "AppData/Local/orvex"}) {
     fs::remove_all(host_path(name));
   }

@@ -66,7 +66,7 @@ std::vector<ClaudeConfigDir> config_dirs_around(const Path& working_folder) {
   Path folder = working_folder;
   for (auto parent = platform::parent_path(folder); parent && *parent != folder;
        parent = platform::parent_path(folder)) {
-    const std::string_view name = last_path_component(folder);
+    const std::string_view name = platform::last_name(folder);
     if (name == "sessions" || name == "projects") consider(*parent);
     folder = *parent;
   }

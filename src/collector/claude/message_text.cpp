@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "model/session.h"
+#include "platform/path.h"
 
 namespace orvex {
 namespace {
@@ -49,11 +50,9 @@ std::string_view element_text(std::string_view text, std::string_view tag) {
 }
 
 std::string last_two_components(std::string_view path) {
-  const std::string_view name = last_path_component(path);
-  if (name.size() == path.size()) return std::string(path);
-  const std::string_view before = path.substr(0, path.size() - name.size() - 1);
-  const std::string_view folder = last_path_component(before);
-  return folder.size() == before.size() ? std::string(path) : fmt::format("{}/{}", folder, name);
+  const std::string_view name = platform::last_name(path);
+  const std::string_view folder = platform::last_name(path.substr(0, name.data() - path.data()));
+  return name.empty() || folder.empty() ? std::string(path) : fmt::format("{}/{}", folder, name);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ void TranscriptFold::apply_response(json::Value record, json::Value message) {
 
 void TranscriptFold::apply_system(json::Value record) {
   if (record["subtype"].text() != "compact_boundary") return;
-  ledger_.add_compaction(record["compactMetadata"]["postTokens"].u64());
+  ledger_.add_compaction(plausible_tokens(record["compactMetadata"]["postTokens"].u64()));
   state_.usage = ledger_.totals();
 }
 

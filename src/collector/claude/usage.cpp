@@ -8,10 +8,13 @@ namespace orvex {
 namespace {
 
 TokenCounts read_usage(json::Value usage) {
-  return {.input = usage["input_tokens"].u64().value_or(0),
-          .output = usage["output_tokens"].u64().value_or(0),
-          .cache_read = usage["cache_read_input_tokens"].u64().value_or(0),
-          .cache_create = usage["cache_creation_input_tokens"].u64().value_or(0)};
+  const auto count = [&](std::string_view key) {
+    return plausible_tokens(usage[key].u64()).value_or(0);
+  };
+  return {.input = count("input_tokens"),
+          .output = count("output_tokens"),
+          .cache_read = count("cache_read_input_tokens"),
+          .cache_create = count("cache_creation_input_tokens")};
 }
 
 /// A compaction shrinks the context and, since it rewrites the conversation, loses the cache.

@@ -11,6 +11,7 @@
 #include "io/json.h"
 #include "io/json_writer.h"
 #include "model/session.h"
+#include "platform/path.h"
 
 namespace orvex {
 namespace {
@@ -46,7 +47,7 @@ std::optional<std::string> argument_display_text(json::Value value) {
 
 std::string telling_argument(json::Value arguments) {
   for (const std::string_view key : {"file_path", "path"}) {
-    if (const auto path = arguments[key].string()) return std::string(last_path_component(*path));
+    if (const auto path = arguments[key].string()) return std::string(platform::last_name(*path));
   }
   for (const std::string_view key : {"cmd", "command", "chars", "target", "session_id"}) {
     if (const auto text = argument_display_text(arguments[key])) return *text;

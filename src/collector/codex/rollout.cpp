@@ -19,7 +19,9 @@ void take_name(std::string& field, json::Value value) {
 }
 
 void take_context_window(RolloutState& state, json::Value object) {
-  if (const auto size = object["model_context_window"].u64()) state.model_context_window = *size;
+  if (const auto size = plausible_window(object["model_context_window"].u64())) {
+    state.model_context_window = *size;
+  }
 }
 
 void apply_session_meta(RolloutState& state, json::Value payload) {
@@ -39,22 +41,32 @@ void apply_turn_context(RolloutState& state, json::Value payload) {
   take_context_window(state, payload);
 }
 
+/// Of a running total of the session.
+std::optional<std::uint64_t> total_count(json::Value usage, std::string_view key) {
+  return plausible_tokens(usage[key].u64(), MAX_TOTAL_TOKENS);
+}
+
+/// Of the last request.
+std::uint64_t last_count(json::Value usage, std::string_view key) {
+  return plausible_tokens(usage[key].u64()).value_or(0);
+}
+
 std::optional<std::uint64_t> cached_tokens_fallback(json::Value usage) {
-  const auto cached = usage["cached_input_tokens"].u64();
-  return cached ? cached : usage["cache_read_input_tokens"].u64();
+  const auto cached = total_count(usage, "cached_input_tokens");
+  return cached ? cached : total_count(usage, "cache_read_input_tokens");
 }
 
 void take_usage(RolloutState& state, json::Value total, json::Value last) {
   if (total.is_object()) {
     state.cached_input_tokens = cached_tokens_fallback(total).value_or(0);
     state.uncached_input_tokens =
-        saturating_sub(total["input_tokens"].u64().value_or(0), state.cached_input_tokens);
-    state.output_tokens = total["output_tokens"].u64().value_or(0);
+        saturating_sub(total_count(total, "input_tokens").value_or(0), state.cached_input_tokens);
+    state.output_tokens = total_count(total, "output_tokens").value_or(0);
   }
   if (last.is_object()) {
     // After a compaction there was no request, and only the total tells the new size.
-    const std::uint64_t input = last["input_tokens"].u64().value_or(0);
-    state.context_tokens = input != 0 ? input : last["total_tokens"].u64().value_or(0);
+    const std::uint64_t input = last_count(last, "input_tokens");
+    state.context_tokens = input != 0 ? input : last_count(last, "total_tokens");
   }
 }
 
@@ -62,8 +74,8 @@ void apply_token_count(RolloutState& state, json::Value info) {
   const json::Value last = info["last_token_usage"];
   take_usage(state, info["total_token_usage"], last);
   if (last.is_object()) {
-    push_history(state.token_history, saturating_add(last["input_tokens"].u64().value_or(0),
-                                                     last["output_tokens"].u64().value_or(0)));
+    push_history(state.token_history,
+                 last_count(last, "input_tokens") + last_count(last, "output_tokens"));
   }
   take_context_window(state, info);
 }

@@ -48,7 +48,7 @@ Path codex_today_dir(const Path& sessions_dir, const Now& now) {
 std::vector<Path> held_rollouts(Pid pid) {
   std::vector<Path> paths = platform::process_open_files(pid);
   std::erase_if(paths,
-                [](const Path& path) { return !is_rollout_name(last_path_component(path)); });
+                [](const Path& path) { return !is_rollout_name(platform::last_name(path)); });
   return without_repeats(std::move(paths));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/hygiene.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "io/json.h"
@@ -45,7 +46,7 @@ constexpr std::string_view ROLE_AND_TOKENS = R"(json_extract({data}, '$.role', '
 /// costs the query; any other value counts as none.
 constexpr std::string_view TOKEN_COUNT =
     "CASE WHEN json_type(t, '$[{0}]') = 'integer' AND json_extract(t, '$[{0}]') BETWEEN 0 AND "
-    "4294967295 THEN json_extract(t, '$[{0}]') ELSE 0 END";
+    "{1} THEN json_extract(t, '$[{0}]') ELSE 0 END";
 
 /// A reply's counts are all 0 until it is complete, and stay so when it is interrupted.
 constexpr std::string_view SELECT_ACTIVITY = R"(
@@ -92,7 +93,9 @@ constexpr std::string_view NEWEST_REPLY = R"((SELECT
 std::string query_text(RowDetail detail) {
   const std::string role_and_tokens =
       fmt::format(fmt::runtime(ROLE_AND_TOKENS), fmt::arg("data", DATA));
-  const auto count = [](int index) { return fmt::format(fmt::runtime(TOKEN_COUNT), index); };
+  const auto count = [](int index) {
+    return fmt::format(fmt::runtime(TOKEN_COUNT), index, MAX_TOKENS);
+  };
   const auto newest = [](std::string_view key) {
     return fmt::format(fmt::runtime(NEWEST_REPLY), key, DATA);
   };
@@ -140,7 +143,7 @@ OpenCodeRow parse_row(json::Value row) {
   const auto turn_open = row["turn_open"].u64();
   return {.id = clean_name(row["id"].text()),
           .title = std::string(take_bytes(clean_text(row["title"].text()), 512)),
-          .directory = text("directory", 4096),
+          .directory = std::string(row["directory"].text()),
           .version = text("version", 64),
           .project_name = clean_name(row["project_name"].text()),
           .model = clean_name(row["model"].text()),

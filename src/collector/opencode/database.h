@@ -15,6 +15,7 @@ namespace orvex {
 struct OpenCodeRow {
   std::string id;
   std::string title;
+  /// Raw.
   std::string directory;
   std::string version;
   std::string project_name;

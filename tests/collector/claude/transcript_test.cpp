@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include "base/text.h"
 #include "io/followed_file.h"
 #include "support/claude_files.h"
 #include "support/processes.h"
+#include "support/token_counts.h"
 
 namespace orvex::test {
 namespace {
@@ -172,11 +174,30 @@ TEST(Transcript, CallsMadeTogetherShareTheirTime) {
   EXPECT_EQ(state.task, "Grep x");
 }
 
+TEST(Transcript, ACountThatNoModelCouldGiveCountsAsNone) {
+  const std::string before = assistant_record(
+      {.id = "m1", .input = 10, .output = 20, .cache_read = 30, .cache_create = 40});
+  for (const auto& [written, once, total] : WRITTEN_COUNTS) {
+    std::string odd = assistant_record(
+        {.id = "m2", .input = 7001, .output = 7002, .cache_read = 7003, .cache_create = 7004});
+    for (const char* count : {"7001", "7002", "7003", "7004"})
+      odd = replace_all(odd, count, written);
+    const TranscriptState state =
+        read(before + odd + compaction_record(R"({"postTokens":)" + written + "}"));
+    EXPECT_EQ(state.usage.sums, (TokenCounts{10 + once, 20 + once, 30 + once, 40 + once}))
+        << written;
+    EXPECT_EQ(state.usage.peak_context_tokens, std::max<std::uint64_t>(80, 3 * once)) << written;
+    EXPECT_EQ(state.usage.context_tokens, once) << written;
+    EXPECT_THAT(state.token_history, ElementsAre(100, 4 * once)) << written;
+  }
+}
+
 TEST(Transcript, TasksNameTheirArgumentSafely) {
   const std::string long_start(35, 'a');
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {call("Read", "file_path", R"(C:\work\src\main.rs)"), "Read src/main.rs"},
+      {call("Read", "file_path", "/work/src/main.rs"), "Read src/main.rs"},
       {call("Read", "file_path", "src/main.rs"), "Read src/main.rs"},
+      {call("Read", "file_path", "/work/src/"), "Read work/src"},
       {call("Bash", "command", "ls -la\r\nrm x"), "Bash ls -la"},
       {call("Bash", "command", long_start + " ghp_0123456789abcdefghijklmnopqrstuvwxyz"),
        "Bash " + long_start + " [RE…"},

@@ -7,8 +7,8 @@ namespace {
 
 TEST(CodexTexts, TheMostTellingArgumentIsTheSummary) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {R"({"cmd":"ls","file_path":"C:\\src\\main.c"})", "main.c"},
-      {R"({"path":"src/","cmd":"ls"})", ""},
+      {R"({"cmd":"ls","file_path":"/src/main.c"})", "main.c"},
+      {R"({"path":"src/","cmd":"ls"})", "src"},
       {R"({"command":["bash","-lc","ls -la"]})", "ls -la"},
       {R"({"cmd":[1],"command":["git",2,"status"]})", "git status"},
       {R"({"session_id":7,"chars":""})", ""},

@@ -1,12 +1,15 @@
 #include "collector/codex/rollout.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include "base/numbers.h"
 #include "collector/codex/session.h"
 #include "io/followed_file.h"
 #include "support/codex_files.h"
 #include "support/processes.h"
 #include "support/temp_folder.h"
+#include "support/token_counts.h"
 
 namespace orvex::test {
 namespace {
@@ -55,6 +58,48 @@ TEST(Rollout, TheSessionTakesIdentityAndTheLastTotals) {
               ElementsAre(600, 300, 50));
   EXPECT_THAT(session.token_history, ElementsAre(507, 507));
   EXPECT_EQ(session.context_percent, 25.0);
+}
+
+std::string token_count(std::string_view total, std::string_view last, std::string_view window) {
+  return event_record(
+      "token_count", 0,
+      fmt::format(R"(,"info":{{"total_token_usage":{{"input_tokens":{0},"cached_input_tokens":5,)"
+                  R"("output_tokens":{0}}},"last_token_usage":{{"input_tokens":{1},)"
+                  R"("output_tokens":{1}}},"model_context_window":{2}}})",
+                  total, last, window));
+}
+
+TEST(Rollout, ACountThatNoModelCouldGiveCountsAsNone) {
+  for (const auto& [written, once, total] : WRITTEN_COUNTS) {
+    const AgentSession session =
+        build_codex_session(parse(meta_record({}) + token_count("9000", "1000", "200000") +
+                                  token_count(written, written, written)),
+                            {}, snapshot_of({}));
+    EXPECT_THAT(
+        (std::array{session.input_tokens, session.cache_read_tokens, session.output_tokens}),
+        ElementsAre(total > 5 ? total - 5 : 0, 5, total))
+        << written;
+    EXPECT_THAT(session.token_history, ElementsAre(2000, 2 * once)) << written;
+    EXPECT_EQ(session.context_window, once != 0 ? once : 200'000) << written;
+    EXPECT_EQ(session.context_percent, once != 0 ? 100.0 : 0.0) << written;
+  }
+}
+
+TEST(Rollout, OnlyAWindowThatAModelCouldHaveIsAWindow) {
+  const std::vector<std::pair<std::string, std::uint64_t>> cases = {{"0", 0},
+                                                                    {"1", 0},
+                                                                    {"999", 0},
+                                                                    {"1000", 1000},
+                                                                    {"272000", 272'000},
+                                                                    {"4294967295", 4'294'967'295},
+                                                                    {"4294967296", 0},
+                                                                    {R"("272000")", 0}};
+  for (const auto& [written, window] : cases) {
+    const AgentSession session = build_codex_session(
+        parse(meta_record({}) + token_count("9000", "500", written)), {}, snapshot_of({}));
+    EXPECT_EQ(session.context_window, window) << written;
+    EXPECT_EQ(session.context_percent, percent_of(500, window)) << written;
+  }
 }
 
 TEST(Rollout, TokensAreKnownDuringTheFirstToolAndAfterACompaction) {

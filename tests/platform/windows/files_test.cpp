@@ -22,6 +22,12 @@ TEST(WindowsPaths, ParentsEndAtADriveOrAShare) {
   for (const auto& [path, parent] : cases) EXPECT_EQ(parent_path(path), parent) << path;
 }
 
+TEST(WindowsPaths, TheLastNameIsNeverPartOfTheRoot) {
+  const std::vector<std::pair<Path, std::string>> cases = {
+      {R"(C:\a/b\)", "b"}, {R"(C:\)", ""}, {"C:a", "a"}, {R"(\\host\share\)", ""}};
+  for (const auto& [path, name] : cases) EXPECT_EQ(last_name(path), name) << path;
+}
+
 TEST(WindowsPaths, OnlyTheDriveLetterIgnoresCase) {
   const Path profile = R"(C:\Users\ann)";
   EXPECT_EQ(display_path(R"(c:/Users\ann\projects\demo)", profile), R"(~/projects\demo)");

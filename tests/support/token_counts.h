@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Token counts as a file may write them, and what every reader takes of each.
+namespace orvex::test {
+
+struct WrittenCount {
+  std::string json;
+  /// As the count of one request or reply.
+  std::uint64_t once;
+  /// As a session's running total.
+  std::uint64_t total;
+};
+
+inline const std::vector<WrittenCount> WRITTEN_COUNTS = {
+    {"4294967295", 4'294'967'295, 4'294'967'295},
+    {"4294967296", 0, 4'294'967'296},
+    {"281474976710656", 0, 281'474'976'710'656},
+    {"281474976710657", 0, 0},
+    {"18446744073709551615", 0, 0},
+    {"99999999999999999999", 0, 0},
+    {"-4", 0, 0},
+    {"3.5", 0, 0},
+    {"1e3", 0, 0},
+    {"1e308", 0, 0},
+    {R"("12")", 0, 0},
+    {"true", 0, 0},
+    {"null", 0, 0},
+};
+
+}  // namespace orvex::test
