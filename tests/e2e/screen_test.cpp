@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "cli/kill_keys.h"
+#include "platform/path.h"
 #include "platform/processes.h"
 #include "support/claude_files.h"
 #include "support/codex_files.h"
@@ -198,7 +199,7 @@ std::map<std::string, Pid> by_command(const std::vector<StandIn>& family) {
   for (const StandIn& each : family) {
     const std::vector<std::string> words = platform::process_arguments(each.pid);
     if (words.size() > 1)
-      found[fmt::format("{} {}", last_path_component(words[0]), words[1])] = each.pid;
+      found[fmt::format("{} {}", platform::last_name(words[0]), words[1])] = each.pid;
   }
   return found;
 }
