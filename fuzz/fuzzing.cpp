@@ -54,12 +54,27 @@ bool holds_aws_key_id(std::string_view text) {
   return false;
 }
 
+/// The password of an address: capitals or digits between "://u:" and '@'.
+bool holds_address_password(std::string_view text) {
+  for (std::size_t at = text.find("://u:"); at != std::string_view::npos;
+       at = text.find("://u:", at + 1)) {
+    const std::string_view rest = text.substr(at + 5);
+    const std::size_t end = rest.find('@');
+    if (end != std::string_view::npos && end > 0 &&
+        std::ranges::all_of(rest.substr(0, end), is_capital_or_digit)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 /// A prefix followed by 48 capitals or digits with a digit among them, which every kind of
-/// credential would take as its key, an AWS key id, or a private key.
+/// credential, or a setting named as secret, would take as its value, the password of an address,
+/// an AWS key id, or a private key.
 bool holds_credential(std::string_view text) {
   for (const std::string_view prefix :
        {"sk-ant-", "sk-", "AIza", "sk_live_", "whsec_", "ghp_", "github_pat_", "glpat-", "hf_",
-        "npm_", "xoxb-", "xapp-", "Bearer ", "bearer "}) {
+        "npm_", "xoxb-", "xapp-", "Bearer ", "bearer ", "PASSWORD=", "api_key: ", " --token "}) {
     for (std::size_t at = text.find(prefix); at != std::string_view::npos;
          at = text.find(prefix, at + 1)) {
       const std::string_view key = text.substr(at + prefix.size(), 48);
@@ -69,7 +84,8 @@ bool holds_credential(std::string_view text) {
       }
     }
   }
-  return holds_aws_key_id(text) || contains(text, "-----BEGIN PRIVATE KEY-----");
+  return holds_address_password(text) || holds_aws_key_id(text) ||
+         contains(text, "-----BEGIN PRIVATE KEY-----");
 }
 
 void require_clean(std::string_view text) {

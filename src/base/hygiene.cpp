@@ -24,12 +24,15 @@ enum class Kind : std::uint8_t {
   WordStart,  // the prefix where a word of base64 starts, since it occurs inside any
   Scheme,     // an authorization scheme: its word in any letter case, blanks, then a token
   Block,      // a private key block, from its first line to its last
+  Setting,    // how the name of a setting ends, in any letter case: the value after it
+  Address,    // the "://" of an address: the password between "user:" and '@'
 };
 
 constexpr std::uint8_t ANY_SIZE = 255;
 
 /// A prefix is only a credential when at least `min_size` and at most `max_size` body characters
-/// follow it, so that words and paths which start alike stay.
+/// follow it, so that words and paths which start alike stay. A setting and an address have a
+/// value of any shape, which their name tells.
 struct Credential {
   std::string_view prefix;
   Chars chars;
@@ -108,8 +111,26 @@ constexpr std::array CREDENTIALS = {
     Credential{"Bearer", Chars::Wide, 16, ANY_SIZE, Kind::Scheme},
     Credential{"-----BEGIN ", Chars::Upper, 0, ANY_SIZE, Kind::Block},
     Credential{"---- BEGIN ", Chars::Upper, 0, ANY_SIZE, Kind::Block},
+    // Anywhere: what a name says is secret, and the password of an address
+    Credential{"password", Chars::Wide, 0, ANY_SIZE, Kind::Setting},
+    Credential{"passwd", Chars::Wide, 0, ANY_SIZE, Kind::Setting},
+    Credential{"secret", Chars::Wide, 0, ANY_SIZE, Kind::Setting},
+    Credential{"token", Chars::Wide, 0, ANY_SIZE, Kind::Setting},
+    Credential{"key", Chars::Wide, 0, ANY_SIZE, Kind::Setting},
+    Credential{"://", Chars::Wide, 0, ANY_SIZE, Kind::Address},
 };
-static_assert(CREDENTIALS.size() <= 64, "one bit of a mask per credential");
+
+/// The bytes that a credential takes at a position of the text, of which the first `kept`, a
+/// name, stay.
+struct Match {
+  std::size_t kept = 0;
+  std::size_t size = 0;
+};
+
+constexpr bool in_any_case(Kind kind) { return kind == Kind::Scheme || kind == Kind::Setting; }
+
+/// One bit per credential.
+using Mask = std::array<std::uint64_t, (CREDENTIALS.size() + 63) / 64>;
 
 constexpr unsigned char other_case(unsigned char byte) {
   const bool letter = (byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z';
@@ -119,12 +140,13 @@ constexpr unsigned char other_case(unsigned char byte) {
 /// Bit n of entry [i][byte] is set when credential n may have that byte at position i. Two
 /// lookups thus rule out nearly every position of an ordinary text.
 constexpr auto CREDENTIALS_WITH_BYTE = [] {
-  std::array<std::array<std::uint64_t, 256>, 2> table{};
+  std::array<std::array<Mask, 256>, 2> table{};
   for (std::size_t n = 0; n < CREDENTIALS.size(); ++n) {
+    const std::uint64_t bit = std::uint64_t{1} << (n % 64);
     for (std::size_t i = 0; i < table.size(); ++i) {
       const auto byte = static_cast<unsigned char>(CREDENTIALS[n].prefix[i]);
-      table[i][byte] |= std::uint64_t{1} << n;
-      if (CREDENTIALS[n].kind == Kind::Scheme) table[i][other_case(byte)] |= std::uint64_t{1} << n;
+      table[i][byte][n / 64] |= bit;
+      if (in_any_case(CREDENTIALS[n].kind)) table[i][other_case(byte)][n / 64] |= bit;
     }
   }
   return table;
@@ -216,18 +238,81 @@ std::size_t key_block_size(std::string_view text, std::string_view prefix) {
   return close == std::string_view::npos ? text.size() : close + dashes.size();
 }
 
-bool starts_with_prefix(std::string_view text, const Credential& credential) {
-  const std::string_view start = text.substr(0, credential.prefix.size());
-  return credential.kind == Kind::Scheme ? equals_ignore_ascii_case(start, credential.prefix)
-                                         : start == credential.prefix;
+/// Past the opening at `open`, up to and with the first `close` that no backslash escapes, or to
+/// the end of a cut text.
+std::size_t enclosed_size(std::string_view text, std::size_t open, char close) {
+  for (std::size_t at = open + 1; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == close) {
+      return at + 1;
+    }
+  }
+  return text.size();
 }
 
-/// The size of this credential at the start of the text, up to the next white space, or 0.
-/// `before` is the byte that precedes the text.
-std::size_t credential_size(std::string_view text, char before, const Credential& credential) {
-  if (!starts_with_prefix(text, credential)) return 0;
-  if (credential.kind == Kind::Block) return key_block_size(text, credential.prefix);
-  if (credential.kind == Kind::WordStart && continues_base64(before)) return 0;
+bool is_quote(char byte) { return byte == '"' || byte == '\''; }
+
+/// A quoted value, with its quotes, a command's output to its ')', else a word. 0 for "" and ''.
+std::size_t value_size(std::string_view text) {
+  if (!text.empty() && is_quote(text[0])) {
+    const std::size_t size = enclosed_size(text, 0, text[0]);
+    return size == 2 && text[1] == text[0] ? 0 : size;
+  }
+  if (text.starts_with("$(")) return enclosed_size(text, 1, ')');
+  return up_to_white_space(text).size();
+}
+
+/// A flag's name starts with a dash, as "--db-" before "password" does.
+bool is_flag(std::string_view before) {
+  const auto start = std::find_if_not(before.rbegin(), before.rend(),
+                                      [](char c) { return is_body_char(c, Chars::Word); });
+  return start != before.rbegin() && *std::prev(start) == '-';
+}
+
+/// The value of the setting whose name ends in the `size` bytes that start the text: after '=',
+/// ':' or ":=", with blanks around them, or for a flag after blanks alone. A closing quote or an
+/// escaped one may end the name. "==" compares and "::" names a scope, so neither assigns.
+Match setting_value(std::string_view text, std::string_view before, std::size_t size) {
+  const std::string_view name_end = text.substr(size);
+  if (name_end.starts_with("\\") && name_end.size() > 1 && is_quote(name_end[1])) {
+    size += 2;
+  } else if (!name_end.empty() && is_quote(name_end[0])) {
+    size += 1;
+  }
+  const std::size_t blanks = gap_size(text.substr(size));
+  const std::string_view joint = text.substr(size + blanks);
+  std::size_t joint_size = 0;
+  if (joint.starts_with("==") || joint.starts_with("::")) return {};
+  if (joint.starts_with(":=")) {
+    joint_size = 2;
+  } else if (joint.starts_with('=') || joint.starts_with(':')) {
+    joint_size = 1;
+  } else if (blanks == 0 || joint.starts_with('-') || !is_flag(before)) {
+    return {};
+  }
+  size += blanks + joint_size;
+  size += gap_size(text.substr(size));
+  const std::size_t value = value_size(text.substr(size));
+  return value == 0 ? Match{} : Match{size, size + value};
+}
+
+/// In "scheme://user:password@host/path", the password, which may hold '@' and ':': from the first
+/// ':' to the last '@' before the path.
+Match address_password(std::string_view text, std::size_t size) {
+  // The path first: a text of many addresses is then read once.
+  const std::string_view rest = text.substr(size);
+  const std::string_view authority = up_to_white_space(rest.substr(0, rest.find_first_of("/?#")));
+  const std::size_t at = authority.rfind('@');
+  const std::size_t colon = authority.find(':');
+  if (at == std::string_view::npos || colon == std::string_view::npos || colon + 1 >= at) {
+    return {};
+  }
+  return {size + colon + 1, size + at};
+}
+
+/// The size of a key, a token after its scheme included, up to the next white space, or 0.
+std::size_t key_size(std::string_view text, const Credential& credential) {
   std::string_view body = text.substr(credential.prefix.size());
   if (credential.kind == Kind::Scheme) {
     const std::size_t gap = gap_size(body);
@@ -238,15 +323,49 @@ std::size_t credential_size(std::string_view text, char before, const Credential
   return text.size() - body.size() + up_to_white_space(body).size();
 }
 
-/// The size of the credential that the text starts with, or 0. The text has two bytes or more.
-std::size_t credential_size(std::string_view text, char before) {
-  std::uint64_t candidates = CREDENTIALS_WITH_BYTE[0][static_cast<unsigned char>(text[0])] &
-                             CREDENTIALS_WITH_BYTE[1][static_cast<unsigned char>(text[1])];
-  for (; candidates != 0; candidates &= candidates - 1) {
-    const Credential& credential = CREDENTIALS[std::countr_zero(candidates)];
-    if (const std::size_t size = credential_size(text, before, credential)) return size;
+bool starts_with_prefix(std::string_view text, const Credential& credential) {
+  const std::string_view start = text.substr(0, credential.prefix.size());
+  return in_any_case(credential.kind) ? equals_ignore_ascii_case(start, credential.prefix)
+                                      : start == credential.prefix;
+}
+
+/// What this credential takes at the start of the text, up to the next white space, or nothing.
+/// `before` is the text that precedes it.
+Match credential_match(std::string_view text, std::string_view before,
+                       const Credential& credential) {
+  if (!starts_with_prefix(text, credential)) return {};
+  switch (credential.kind) {
+    case Kind::Block: return {0, key_block_size(text, credential.prefix)};
+    case Kind::Setting: return setting_value(text, before, credential.prefix.size());
+    case Kind::Address: return address_password(text, credential.prefix.size());
+    case Kind::WordStart:
+      if (!before.empty() && continues_base64(before.back())) return {};
+      break;
+    case Kind::Key:
+    case Kind::Scheme: break;
   }
-  return 0;
+  return {0, key_size(text, credential)};
+}
+
+/// What the credential at this position of the text takes, or nothing.
+Match credential_match(std::string_view text, std::size_t at) {
+  const Mask& first = CREDENTIALS_WITH_BYTE[0][static_cast<unsigned char>(text[at])];
+  const Mask& second = CREDENTIALS_WITH_BYTE[1][static_cast<unsigned char>(text[at + 1])];
+  Mask candidates{};
+  std::uint64_t any = 0;
+  for (std::size_t word = 0; word < candidates.size(); ++word) {
+    candidates[word] = first[word] & second[word];
+    any |= candidates[word];
+  }
+  if (any == 0) return {};
+  for (std::size_t word = 0; word < candidates.size(); ++word) {
+    for (; candidates[word] != 0; candidates[word] &= candidates[word] - 1) {
+      const Credential& credential = CREDENTIALS[word * 64 + std::countr_zero(candidates[word])];
+      const Match match = credential_match(text.substr(at), text.substr(0, at), credential);
+      if (match.size != 0) return match;
+    }
+  }
+  return {};
 }
 
 std::size_t printable_ascii_run(std::string_view text) {
@@ -278,10 +397,12 @@ std::string redact_secrets(std::string_view text) {
   std::string redacted;
   std::size_t kept = 0;
   for (std::size_t at = 0; at + 1 < text.size();) {
-    const char before = at == 0 ? ' ' : text[at - 1];
-    if (const std::size_t size = credential_size(text.substr(at), before)) {
-      redacted.append(text.substr(kept, at - kept)).append("[REDACTED]");
-      at += size;
+    if (const Match match = credential_match(text, at); match.size != 0) {
+      // What stays may hold a key of its own, as the user of an address may.
+      redacted.append(text.substr(kept, at - kept))
+          .append(redact_secrets(text.substr(at, match.kept)))
+          .append("[REDACTED]");
+      at += match.size;
       kept = at;
     } else {
       ++at;

@@ -146,6 +146,47 @@ TEST(Hygiene, AnInvisibleCharacterInsideAKeyNeitherEndsNorShortensIt) {
   }
 }
 
+TEST(Hygiene, APasswordOrASettingNamedLikeOneKeepsItsNameAndLosesItsValue) {
+  const Cases cases = {
+      // Addresses: the password alone, up to the last '@' before the path.
+      {"psql postgres://admin:PassWord42x@db:5432/x", "psql postgres://admin:[REDACTED]@db:5432/x"},
+      {"http://u:p1@h https://u:p2@h/?q redis://:p3@h:6379 mongodb+srv://u:p4@c/d amqp://g:g@l",
+       "http://u:[REDACTED]@h https://u:[REDACTED]@h/?q redis://:[REDACTED]@h:6379 "
+       "mongodb+srv://u:[REDACTED]@c/d amqp://g:[REDACTED]@l"},
+      {"mysql://root:p@ss:w@db/x", "mysql://root:[REDACTED]@db/x"},
+      {"git clone https://ghp_" + body(36) + ":x-oauth-basic@github.com/o/r",
+       "git clone https://[REDACTED][REDACTED]@github.com/o/r"},
+      // Flags, with '=' or a blank, whatever comes before the word.
+      {"run --password=hunter2hunter2 --passwd=a --token=b --secret=c --api-key=d",
+       "run --password=[REDACTED] --passwd=[REDACTED] --token=[REDACTED] --secret=[REDACTED] "
+       "--api-key=[REDACTED]"},
+      {"login --password hunter2 -v --db-password hunter3",
+       "login --password [REDACTED] -v "
+       "--db-password [REDACTED]"},
+      // Assignments in any letter case, quoted or not; a quote may hold blanks and escaped quotes.
+      {"API_KEY=plainSecretValue42 DB_PASSWORD='s3cr3t-Val' ok",
+       "API_KEY=[REDACTED] DB_PASSWORD=[REDACTED] ok"},
+      {"export GITHUB_TOKEN=\"two words\" Client_Secret=\"a\\\"b c\" apiKey=x sort_key=name",
+       "export GITHUB_TOKEN=[REDACTED] Client_Secret=[REDACTED] apiKey=[REDACTED] "
+       "sort_key=[REDACTED]"},
+      {"TOKEN=abc=def== MONKEY=1 x", "TOKEN=[REDACTED] MONKEY=[REDACTED] x"},
+      {"API_KEY=$(pass show api key) make", "API_KEY=[REDACTED] make"},
+      {"password = 'hunter2' and token := \"t\"", "password = [REDACTED] and token := [REDACTED]"},
+      {"cut PASSWORD=\"abc def", "cut PASSWORD=[REDACTED]"},
+      {"?api_key=AbC&format=json", "?api_key=[REDACTED]"},
+      // YAML, JSON, headers, and JSON inside a string.
+      {"password: hunter2\n  user: bob", "password: [REDACTED]  user: bob"},
+      {R"({"password": "x y", "user": "bob"})", R"({"password": [REDACTED], "user": "bob"})"},
+      {R"({\"secret\":\"x\"} kept)", R"({\"secret\":[REDACTED] kept)"},
+      {"curl -H 'x-api-key: abc123' url", "curl -H 'x-api-key: [REDACTED] url"},
+      {"Password:\u00a0hunter2", "Password:\u00a0[REDACTED]"},
+      // A control inside the name is gone once sanitised, and no longer hides the value.
+      {"PASS\x01WORD=hunter2", "PASSWORD=[REDACTED]"},
+      {"API_KEY=sk-proj-" + body(60), "API_KEY=[REDACTED]"},
+  };
+  for (const auto& [text, redacted] : cases) EXPECT_EQ(clean_text(text), redacted) << text;
+}
+
 TEST(Hygiene, WordsAndPathsThatStartLikeAKeyStay) {
   const std::vector<std::string> texts = {
       "pip install sk-learn scikit-learn",
@@ -180,6 +221,16 @@ TEST(Hygiene, WordsAndPathsThatStartLikeAKeyStay) {
       "region ASIANORTHEAST1PRIMARY zone",
       "AKIAIOSFODNN7EXAMPLE0",
       "---- BEGIN SSH2 PUBLIC KEY ---- AAAAB3NzaC1yc2E ---- END SSH2 PUBLIC KEY ----",
+      // Only a name that ends in one of the words has a value to hide, and only after '=', ':'
+      // or, for a flag, a blank; a comparison or a scope is no assignment.
+      "KEYBOARD=us NO_PROXY=localhost PASSWORDS=3 TOKENIZER=bpe max_tokens=10 keys: 4",
+      "if token == None or key != x: Token::Kind, keyword: x",
+      "reset your password now, the key is here; --password-file /x --token --verbose",
+      "TOKEN=\"\" or PASSWORD=",
+      // An address without a password, or a colon without an address.
+      "postgres://admin:@db ssh://git@github.com:22/x user@host https://[::1]:80/@u:v",
+      "C:\\x and a:b@c.d or bob@example.com, git@github.com:org/repo.git, user:pass@host",
+      "mysql -u root -phunter2 -p 2222",
   };
   for (const std::string& text : texts) EXPECT_EQ(clean_text(text), text);
 }

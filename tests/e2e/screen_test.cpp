@@ -329,14 +329,26 @@ TEST_F(Screen, NoCredentialFromATranscriptOrACommandLineGetsOut) {
                              "' " + key("sk-proj-");
   const std::string reply = "Stored -----BEGIN PRIVATE KEY-----\nMIIE" + key("") +
                             "\n-----END PRIVATE KEY----- and " + key("whsec_");
-  const auto family =
-      machine.start("claude", {"--", machine.stand_in("server"), "--token=" + key("xapp-1-")}, "/");
+  // A password, and a setting's value, have no shape of their own: their name tells. The
+  // prompts hold them in two parts, so that the screen, which cuts each line, shows all.
+  const std::string address = "postgres://admin:LEAKWord42x@db:5432/x";
+  const std::string named =
+      "DB_PASSWORD='LEAK-s3cr3t-Val' API_KEY=LEAKSecretValue42 --password=LEAK2hunter2";
+  const auto family = machine.start(
+      "claude",
+      {"--", machine.stand_in("server"), "--token=" + key("xapp-1-"), address,
+       "--password=LEAK2hunter2", "API_KEY=LEAKSecretValue42", "DB_PASSWORD='LEAK-s3cr3t-Val'"},
+      "/");
+  const std::string hidden_address = "postgres://admin:[REDACTED]@db:5432/x";
+  const std::string hidden_named =
+      "DB_PASSWORD=[REDACTED] API_KEY=[REDACTED] --password=[REDACTED]";
   const int now = seconds_since_noon();
   ClaudeSession{.pid = family[0].pid, .started_at_ms = just_now_ms()}.write(
       machine.home,
       prompt_record(prompt, now) + assistant_record({text_block(reply), now}) +
           prompt_record("send Bearer\u00a0" + key("") + " and ghp_LEAK1\u200b" + key(""), now) +
-          assistant_record({tool_block("Bash", "command", "export K=" + key("sk-")), now}));
+          assistant_record({tool_block("Bash", "command", "export K=" + key("sk-")), now}) +
+          prompt_record(address, now) + prompt_record(named, now));
 
   const std::string json = machine.orvex({"--json"}).out;
   EXPECT_THAT(
@@ -346,16 +358,22 @@ TEST_F(Screen, NoCredentialFromATranscriptOrACommandLineGetsOut) {
   EXPECT_THAT(json, HasSubstr("Stored [REDACTED] and [REDACTED]"));
   EXPECT_THAT(json, HasSubstr("send [REDACTED] and [REDACTED]"));
   EXPECT_THAT(json, HasSubstr("Bash export K=[REDACTED]"));
-  EXPECT_THAT(json, HasSubstr("--token=[REDACTED]"));
-  EXPECT_THAT(machine.orvex({"--once"}).out, HasSubstr("Rotate [REDACTED]"));
+  EXPECT_THAT(json, HasSubstr("--token=[REDACTED] " + hidden_address +
+                              " --password=[REDACTED] API_KEY=[REDACTED] DB_PASSWORD=[REDACTED]"));
+  EXPECT_THAT(json, HasSubstr("\"text\": \"" + hidden_address + "\""));
+  EXPECT_THAT(json, HasSubstr("\"text\": \"" + hidden_named + "\""));
+  const std::string once = machine.orvex({"--once"}).out;
+  EXPECT_THAT(once, HasSubstr("Rotate [REDACTED]"));
+  EXPECT_THAT(once, HasSubstr("server --token=[REDACTED] " + hidden_address));
   const std::string asked = machine.home.read("asked");
   EXPECT_THAT(asked, HasSubstr("User message: use [REDACTED] with sk-learn"));
   EXPECT_THAT(machine.home.read(".cache/orvex/summaries.json"), HasSubstr("Rotate [REDACTED]"));
   launch("");
   EXPECT_TRUE(tmux.shows("Rotate [REDACTED]"));
+  EXPECT_TRUE(tmux.shows("U " + hidden_address));
+  EXPECT_TRUE(tmux.shows("U " + hidden_named));
   for (const std::string& output :
-       {json, machine.orvex({"--once"}).out, asked,
-        machine.home.read(".cache/orvex/summaries.json"), tmux.screen()}) {
+       {json, once, asked, machine.home.read(".cache/orvex/summaries.json"), tmux.screen()}) {
     EXPECT_THAT(output, Not(HasSubstr("LEAK"))) << output;
   }
 }
