@@ -11,6 +11,8 @@
 namespace orvex {
 namespace {
 
+constexpr std::string_view REDACTED = "[REDACTED]";
+
 /// What the body of a credential, after its prefix, is made of.
 enum class Chars : std::uint8_t {
   Upper,  // capital letters and digits
@@ -260,6 +262,8 @@ std::size_t value_size(std::string_view text) {
     return size == 2 && text[1] == text[0] ? 0 : size;
   }
   if (text.starts_with("$(")) return enclosed_size(text, 1, ')');
+  // Hidden already: what follows it was no part of the value.
+  if (text.starts_with(REDACTED)) return 0;
   return up_to_white_space(text).size();
 }
 
@@ -374,6 +378,25 @@ std::size_t printable_ascii_run(std::string_view text) {
   return size;
 }
 
+/// One pass over the text: each credential found in it, replaced.
+std::string redact_once(std::string_view text) {
+  std::string redacted;
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at + 1 < text.size();) {
+    if (const Match match = credential_match(text, at); match.size != 0) {
+      // What stays may hold a key of its own, as the user of an address may.
+      redacted.append(text.substr(kept, at - kept))
+          .append(redact_once(text.substr(at, match.kept)))
+          .append(REDACTED);
+      at += match.size;
+      kept = at;
+    } else {
+      ++at;
+    }
+  }
+  return redacted.append(text.substr(kept));
+}
+
 }  // namespace
 
 bool disturbs_terminal(char32_t code) {
@@ -394,21 +417,14 @@ std::string sanitize_display_text(std::string_view text) {
 }
 
 std::string redact_secrets(std::string_view text) {
-  std::string redacted;
-  std::size_t kept = 0;
-  for (std::size_t at = 0; at + 1 < text.size();) {
-    if (const Match match = credential_match(text, at); match.size != 0) {
-      // What stays may hold a key of its own, as the user of an address may.
-      redacted.append(text.substr(kept, at - kept))
-          .append(redact_secrets(text.substr(at, match.kept)))
-          .append("[REDACTED]");
-      at += match.size;
-      kept = at;
-    } else {
-      ++at;
-    }
+  // What precedes a replaced credential can now end where it went on before, as a key of its own.
+  std::string redacted = redact_once(text);
+  for (int pass = 0; pass < 3 && redacted != text; ++pass) {
+    std::string again = redact_once(redacted);
+    if (again == redacted) break;
+    redacted = std::move(again);
   }
-  return redacted.append(text.substr(kept));
+  return redacted;
 }
 
 std::string clean_text(std::string_view text) {

@@ -146,6 +146,12 @@ TEST(Hygiene, AnInvisibleCharacterInsideAKeyNeitherEndsNorShortensIt) {
   }
 }
 
+TEST(Hygiene, WhatAReplacedCredentialEndsIsNoKeyLeftBehind) {
+  // Before the token went, the capitals ran on into "Bearer" and were too many for a key id.
+  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLEBearer " + body(40) + " kept"), "[REDACTED] kept");
+  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLEBearer"), "AKIAIOSFODNN7EXAMPLEBearer");
+}
+
 TEST(Hygiene, APasswordOrASettingNamedLikeOneKeepsItsNameAndLosesItsValue) {
   const Cases cases = {
       // Addresses: the password alone, up to the last '@' before the path.
