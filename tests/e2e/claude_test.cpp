@@ -163,6 +163,15 @@ TEST_F(Claude, AFileThatNamesAnotherUsersProcessIsNoSessionOfIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
   start({"user=1000"}, prompt_record("hi", seconds_since_noon()));
   EXPECT_THAT(items_of(machine.snapshot()["sessions"]), IsEmpty());
+
+  // Yet its transcript is its own, though it is the newest of a folder shared with this user.
+  ClaudeSession own{.id = "own", .cwd = session.cwd, .started_at_ms = just_now_ms()};
+  own.pid = machine.start("claude", {}, own.cwd)[0].pid;
+  own.write(machine.home, prompt_record("mine", seconds_since_noon()));
+  machine.home.set_mtime(own.transcript(), session.started_at_ms - 1000);
+  const json::Value found = only_session();
+  EXPECT_EQ(found["pid"].u64(), own.pid);
+  EXPECT_EQ(found["summary"].text(), "mine");
 }
 
 TEST_F(Claude, AModelChosenOnTheCommandLineSetsTheWindowButAPromptNamingOneDoesNot) {

@@ -14,16 +14,11 @@
 namespace orvex {
 namespace {
 
-/// The Claude Code processes, but for those that this program started to ask for titles, and
-/// those of other users: a session file that names one was left by an earlier holder of its pid, or
-/// was not written by it.
+/// The Claude Code processes, but for those that this program started to ask for titles.
 std::vector<Pid> session_pids(const ProcessSnapshot& snapshot) {
   std::vector<Pid> pids = snapshot.pids_running(AgentCli::Claude);
   const Pid own_pid = platform::own_pid();
-  std::erase_if(pids, [&](Pid pid) {
-    return descends_from(pid, own_pid, snapshot.processes) ||
-           platform::is_another_users_process(pid);
-  });
+  std::erase_if(pids, [&](Pid pid) { return descends_from(pid, own_pid, snapshot.processes); });
   return pids;
 }
 
@@ -158,11 +153,13 @@ ClaudeCollector::ClaudeCollector(std::vector<Path> extra_dirs, const platform::U
 
 std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapshot) {
   const std::vector<Pid> pids = session_pids(snapshot);
+  std::vector<Pid> this_users = pids;
+  std::erase_if(this_users, platform::is_another_users_process);
   if (snapshot.full_tick || resolved_dirs_.empty()) {
     resolved_dirs_ = discover_claude_config_dirs(extra_dirs_, profile_);
   }
   std::vector<LiveFile> live = live_files(pids, snapshot);
-  if (add_dirs_around(pids, live, snapshot)) live = live_files(pids, snapshot);
+  if (add_dirs_around(this_users, live, snapshot)) live = live_files(pids, snapshot);
 
   ClaudeTickContext context;
   const auto real_cache_dir = platform::real_folder(cache_dir_);
@@ -171,6 +168,10 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
     return each.first.cwd == cache_dir_ || each.first.cwd == real_cache_dir;
   });
   for (const auto& [file, dir] : live) context.claim(file);
+  // Another user's process gets no row, but the transcript that its file names is still not ours.
+  std::erase_if(live, [&](const LiveFile& each) {
+    return !std::ranges::binary_search(this_users, each.first.pid);
+  });
 
   std::vector<AgentSession> sessions;
   // Several processes may have one session open: each has its row.
