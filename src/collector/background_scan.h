@@ -18,34 +18,29 @@ class BackgroundScan {
 
   /// What the last scan that succeeded has found.
   const Finds& latest() {
-    for (std::optional<Finds>& report : reports_.drain()) {
-      in_flight_ = false;
-      if (report) latest_ = std::move(*report);
+    if (std::optional<std::optional<Finds>> report = scan_.take(); report && *report) {
+      latest_ = std::move(**report);
     }
     return latest_;
   }
 
   /// Waits at most `patience` for a scan that runs to report.
-  void wait(std::chrono::milliseconds patience) const {
-    if (in_flight_) reports_.wait_until(std::chrono::steady_clock::now() + patience);
-  }
+  void wait(std::chrono::milliseconds patience) const { scan_.wait(patience); }
 
   /// Starts `job`, which must own all it uses, unless a scan is running or, while the finds are
   /// not `outdated`, one was started within the interval.
   template <class Job>
   void start_if_due(const Now& now, bool outdated, Job job) {
     const bool recent = started_ms_ && saturating_sub(now.steady_ms, *started_ms_) < INTERVAL_MS;
-    if (in_flight_ || (recent && !outdated)) return;
-    in_flight_ = true;
+    if (scan_.running() || (recent && !outdated)) return;
     started_ms_ = now.steady_ms;
-    run_in_background(reports_, std::move(job), std::optional<Finds>());
+    scan_.start(std::move(job), std::optional<Finds>());
   }
 
  private:
-  Channel<std::optional<Finds>> reports_;
+  SingleJob<std::optional<Finds>> scan_;
   Finds latest_{};
   std::optional<std::uint64_t> started_ms_;
-  bool in_flight_ = false;
 };
 
 }  // namespace orvex

@@ -95,7 +95,7 @@ void CollectorSet::add_ports(ProcessSnapshot& snapshot) {
 }
 
 void CollectorSet::add_mcp_servers(ProcessSnapshot& snapshot) {
-  McpScan scan = collect_mcp_servers(snapshot);
+  McpScan scan = mcp_finder_.scan(snapshot);
   mcp_servers = std::move(scan.servers);
   if (!suppress_mcp) return;
   snapshot.mcp_server_pids = std::move(scan.server_pids);

@@ -9,6 +9,7 @@
 #include "collector/background_scan.h"
 #include "collector/collector.h"
 #include "collector/git.h"
+#include "collector/mcp.h"
 #include "collector/orphan_ports.h"
 #include "collector/process_table.h"
 #include "model/mcp_server.h"
@@ -54,6 +55,7 @@ class CollectorSet {
   std::vector<Pid> last_pids_;
   platform::PortMap cached_ports_;
   OrphanTracker orphan_tracker_;
+  McpServerFinder mcp_finder_;
   bool codex_enabled_ = false;
   BackgroundScan<ProcessRollouts> app_server_scan_;
 };

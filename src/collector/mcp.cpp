@@ -40,13 +40,12 @@ std::vector<RolloutEntry> stat_rollout_entries(const std::vector<Path>& paths) {
     entries.push_back({.path = path});
     if (const auto info = platform::file_info(path)) entries.back().modified = info->mtime_ms();
   }
-  std::ranges::stable_sort(entries, std::greater(), &RolloutEntry::modified);
   return entries;
 }
 
 }  // namespace
 
-McpScan collect_mcp_servers(const ProcessSnapshot& snapshot) {
+McpScan McpServerFinder::scan(const ProcessSnapshot& snapshot) {
   const std::vector<Pid> pids = snapshot.codex_pids(CodexRole::McpServer);
   const std::set<Pid> launchers = find_launchers(AgentCli::Codex, pids, snapshot.processes);
 
@@ -54,14 +53,24 @@ McpScan collect_mcp_servers(const ProcessSnapshot& snapshot) {
   for (const Pid pid : pids) {
     if (launchers.contains(pid)) continue;
     const ProcessInfo& process = snapshot.processes.at(pid);
-    const std::vector<Path> rollouts = scan_process_rollouts(pid);
-    scan.server_rollouts.insert(rollouts.begin(), rollouts.end());
+    const auto read_folder = [pid] { return stat_rollout_entries(working_folder_rollouts(pid)); };
+    const std::vector<RolloutEntry>& in_folder =
+        working_folders_.get({pid, process.started_at_ms}, snapshot.full_tick, read_folder);
+    std::vector<RolloutEntry> rollouts = stat_rollout_entries(held_rollouts(pid));
+    for (const RolloutEntry& entry : in_folder) {
+      if (std::ranges::count(rollouts, entry.path, &RolloutEntry::path) == 0) {
+        rollouts.push_back(entry);
+      }
+    }
+    std::ranges::stable_sort(rollouts, std::greater(), &RolloutEntry::modified);
+    for (const RolloutEntry& entry : rollouts) scan.server_rollouts.insert(entry.path);
     scan.servers.push_back({.pid = pid,
                             .parent_cli = parent_cli(process, launchers, snapshot),
                             .profile = profile_of(process.command),
                             .mem_kb = process.mem_kb,
-                            .rollouts = stat_rollout_entries(rollouts)});
+                            .rollouts = std::move(rollouts)});
   }
+  working_folders_.end_tick();
   std::ranges::stable_sort(scan.servers, {}, &McpServer::parent_cli);
   return scan;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "collector/detached_reads.h"
 #include "collector/process.h"
 #include "model/mcp_server.h"
 
@@ -16,7 +19,15 @@ struct McpScan {
   std::set<Path> server_rollouts;
 };
 
-/// The Codex processes that serve another agent. A launcher and its server count once.
-McpScan collect_mcp_servers(const ProcessSnapshot& snapshot);
+/// Finds the Codex processes that serve another agent. A launcher and its server count once.
+class McpServerFinder {
+ public:
+  McpScan scan(const ProcessSnapshot& snapshot);
+
+ private:
+  /// The rollouts in each server's working folder, by pid and start time. They are read off the
+  /// tick's thread, as the folder may lie on a dead mount; the open files are cheap and current.
+  DetachedReads<std::pair<Pid, std::uint64_t>, std::vector<RolloutEntry>> working_folders_;
+};
 
 }  // namespace orvex

@@ -15,7 +15,7 @@ ProcessInfo process(Pid pid, Pid ppid, std::string command) {
 }
 
 TEST(McpServers, AreListedOnceByTheAgentThatStartedThem) {
-  const McpScan scan = collect_mcp_servers(snapshot_of({
+  const McpScan scan = McpServerFinder().scan(snapshot_of({
       process(1, 0, "claude"),
       process(2, 0, "codex"),
       process(10, 2, "codex mcp-server -c profile='work' profile=other"),

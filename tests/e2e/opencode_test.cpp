@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -12,6 +13,7 @@
 #include "support/processes.h"
 #include "support/scoped_env.h"
 #include "support/token_counts.h"
+#include "support/wait.h"
 
 namespace orvex::test {
 namespace {
@@ -24,7 +26,13 @@ class OpenCode : public testing::Test {
  protected:
   OpenCode() {
     machine.home.make_folder(".local/share/opencode");
-    machine.script("sqlite3", R"(echo "$1" >>"${0%/*}/calls"; exec sqlite3 "$@")");
+    // A query waits "delay" seconds, and while "hold" is there it keeps its answer back.
+    machine.script("sqlite3",
+                   fmt::format(R"sh(echo "$1" >>"${{0%/*}}/calls"; [ "$1" = -readonly ] ||
+        exec sqlite3 "$@"; sleep "$(cat {0}/delay 2>/dev/null || echo 0)"
+      [ -e {0}/hold ] || exec sqlite3 "$@"; out=$(sqlite3 "$@") || exit
+      echo $$ >{0}/held; while [ -e {0}/hold ]; do sleep 0.01; done; printf '%s\n' "$out")sh",
+                               machine.home.path()));
     sql(fmt::format(R"(PRAGMA journal_mode = WAL;
         CREATE TABLE project (id, name);
         CREATE TABLE message (id, session_id, time_created, data);
@@ -49,6 +57,20 @@ class OpenCode : public testing::Test {
         '{{"role":"assistant","modelID":"big","providerID":"acme","time":{{{}}},
            "tokens":{{"input":{},"output":{},"cache":{{"read":{},"write":0}}}}}}' FROM message)",
                     completed ? R"("completed":1)" : "", input, completed ? 994 : 0, cache_read));
+  }
+
+  /// The queries that follow keep their answers until `release`.
+  void hold() const { machine.home.write("hold", ""); }
+
+  /// The pid of the query that keeps its answer, once there is one.
+  Pid held() const {
+    EXPECT_TRUE(eventually([&] { return !machine.home.read("held").empty(); }));
+    return std::stoi(machine.home.read("held"));
+  }
+
+  void release() const {
+    machine.home.remove("hold");
+    machine.home.remove("held");
   }
 
   json::Value only_session() {
@@ -220,26 +242,74 @@ TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {
   EXPECT_EQ(queries(), 0U);
 
   auto running = snapshot_of({{.command = "opencode " + folder, .pid = 5'000'001}}, later, false);
-  EXPECT_EQ(collector.collect(running).size(), 1U);
+  // A tick shows the answer that has come before it.
+  const auto answered = [&] {
+    collector.collect(running);
+    collector.wait(std::chrono::seconds(30));
+    ProcessSnapshot next = running;
+    next.full_tick = false;
+    return collector.collect(next);
+  };
+  EXPECT_EQ(answered().size(), 1U);
   running.full_tick = true;
-  EXPECT_EQ(collector.collect(running).size(), 1U);
+  EXPECT_EQ(answered().size(), 1U);
   EXPECT_EQ(queries(), 1U);
 
   add_reply(0, 0, false);
   running.full_tick = false;
-  EXPECT_EQ(collector.collect(running).at(0).status, SessionStatus::Thinking);
+  EXPECT_EQ(answered().at(0).status, SessionStatus::Thinking);
   EXPECT_EQ(queries(), 2U);
-  EXPECT_EQ(collector.collect(running).at(0).turn_count, 2U) << "the totals wait for a full tick";
+  EXPECT_EQ(answered().at(0).turn_count, 2U) << "the totals wait for a full tick";
   sql("DROP TABLE project");
   running.full_tick = true;
-  EXPECT_EQ(collector.collect(running).size(), 1U) << "the last good rows stay";
+  EXPECT_EQ(answered().size(), 1U) << "the last good rows stay";
   const std::size_t until_failure = queries();
   sql("CREATE TABLE project (id, name)");
   running.full_tick = false;
-  collector.collect(running);
+  answered();
   EXPECT_EQ(queries(), until_failure);
   running.full_tick = true;
-  EXPECT_EQ(collector.collect(running).at(0).turn_count, 3U);
+  EXPECT_EQ(answered().at(0).turn_count, 3U);
+
+  hold();
+  add_reply(0, 0, true);
+  EXPECT_EQ(collector.collect(running).at(0).status, SessionStatus::Thinking);
+  held();
+  std::filesystem::rename(database, database + ".gone");
+  EXPECT_THAT(collector.collect(running), IsEmpty());
+  release();
+  EXPECT_THAT(answered(), IsEmpty()) << "nor does the late answer bring it back";
+}
+
+TEST_F(OpenCode, AKeyIsAnsweredWhileAQueryRunsAndTheLastAnswerIsShownUntilTheNext) {
+  machine.start("opencode", {}, folder);
+  const Tmux tmux(machine, 160, 48);
+  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  ASSERT_TRUE(tmux.shows("Use [REDACTED]"));
+  hold();
+  sql("UPDATE session SET title = 'Second thoughts'");
+  const Pid query = held();
+  tmux.type("?");
+  EXPECT_TRUE(tmux.shows("Keybindings"));
+  EXPECT_TRUE(is_running(query));
+  tmux.type("?");
+  EXPECT_TRUE(tmux.drops("Keybindings"));
+  EXPECT_THAT(tmux.screen(), testing::HasSubstr("Use [REDACTED]"));
+  release();
+  EXPECT_TRUE(tmux.shows("Second thoughts"));
+
+  hold();
+  sql("UPDATE session SET title = 'Third'");
+  const Pid last = held();
+  tmux.type("q");
+  EXPECT_TRUE(eventually([&] { return !is_running(last); })) << "it ends with the program";
+  release();
+}
+
+TEST_F(OpenCode, AModeThatPrintsOnceWaitsForASlowQueryAsForGit) {
+  machine.home.write("delay", "6");
+  machine.start("opencode", {}, folder);
+  EXPECT_EQ(only_session()["session_id"].text(), "ses_1");
 }
 
 TEST_F(OpenCode, AMissingShellIsReportedOnce) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -52,13 +53,19 @@ std::vector<Path> held_rollouts(Pid pid) {
   return without_repeats(std::move(paths));
 }
 
-std::vector<Path> scan_process_rollouts(Pid pid) {
-  std::vector<Path> paths = held_rollouts(pid);
+std::vector<Path> working_folder_rollouts(Pid pid) {
+  std::vector<Path> paths;
   if (const auto folder = platform::process_working_folder(pid)) {
     for (const platform::FolderEntry& entry : platform::list_folder(*folder)) {
       if (is_rollout_name(entry.name)) paths.push_back(platform::join_path(*folder, entry.name));
     }
   }
+  return paths;
+}
+
+std::vector<Path> scan_process_rollouts(Pid pid) {
+  std::vector<Path> paths = held_rollouts(pid);
+  std::ranges::move(working_folder_rollouts(pid), std::back_inserter(paths));
   return without_repeats(std::move(paths));
 }
 

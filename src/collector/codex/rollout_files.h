@@ -24,7 +24,9 @@ Path codex_today_dir(const Path& sessions_dir, const Now& now);
 
 /// The rollouts that a process holds open; none where the system does not tell.
 std::vector<Path> held_rollouts(Pid pid);
-/// Those, and the ones in its working folder.
+/// The rollouts in a process's working folder, which may lie on a dead mount.
+std::vector<Path> working_folder_rollouts(Pid pid);
+/// Both.
 std::vector<Path> scan_process_rollouts(Pid pid);
 
 /// The rollouts of sessions at any depth below a folder, by the ids that end their names. Each id

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/hygiene.h"
 #include "base/numbers.h"
@@ -125,10 +126,12 @@ std::string query_text(RowDetail detail) {
 json::Value run_sqlite_query(const Path& db_path, const std::string& query, json::Parser& parser) {
   // A relative path could read as an option or a URI.
   const Path file = platform::root_size(db_path) == 0 ? join_path(".", db_path) : db_path;
-  // The user's ~/.sqliterc could print into the result, or change its form.
+  // The user's ~/.sqliterc could print into the result, or change its form. Off the screen's
+  // thread, a query may take what a large database needs: the limit is for one that hangs.
   const auto shell = platform::run_child(
       {.program = "sqlite3",
-       .arguments = {"-readonly", "-json", "-init", platform::null_device(), file, query}});
+       .arguments = {"-readonly", "-json", "-init", platform::null_device(), file, query},
+       .timeout = std::chrono::minutes(1)});
   if (!shell || !shell->success) return {};
   const json::Value rows =
       parser.parse(trim(shell->out).empty() ? "[]" : to_valid_utf8(shell->out));
