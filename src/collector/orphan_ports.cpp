@@ -30,9 +30,10 @@ Pid owner_of(const ChildProcess& child, const AgentSession& session,
   // The daemon only finishes the turn of a terminal that has ended.
   if (session.pid_kind == PidKind::Daemon && session.turn_in_daemon) return 0;
   const Pid runner = agent_above(child.pid, snapshot);
-  const bool below_session = session.pid == 0 || runner == session.pid ||
-                             descends_from(runner, session.pid, snapshot.processes);
-  return below_session ? runner : session.pid;
+  // An app-server runs commands for every terminal, whichever of them started it.
+  const bool for_terminal =
+      runner == 0 || std::ranges::binary_search(find_codex_app_server_pids(snapshot), runner);
+  return for_terminal && session.pid != 0 ? session.pid : runner;
 }
 
 }  // namespace

@@ -100,26 +100,40 @@ TEST(OrphanPorts, LastFromTheSessionsEndUntilThePortCloses) {
 }
 
 TEST(OrphanPorts, AreNoneWhileTheirSessionsAgentLivesWhoeverTheirParent) {
-  // 10 is an agent. 20 is an app-server, which serves the terminal 30 or a session without a pid.
-  const std::vector<std::pair<Pid, Pid>> owners_and_runners = {{10, 10}, {30, 20}, {0, 20}};
-  for (const auto& [owner, runner] : owners_and_runners) {
-    auto snapshot = test::snapshot_of({{.command = "claude", .pid = 10},
-                                       {.command = "codex app-server", .pid = 20},
-                                       {.command = "codex", .pid = 30},
-                                       {.pid = 41, .ppid = runner},
-                                       {.pid = 42, .ppid = 41}});
+  // 10 is an agent. 20 is an app-server, which serves the terminal 30 or a session without a pid,
+  // and may have been started by that terminal; for 30 it ran the agent 50. The keeper is the
+  // agent whose life keeps the server.
+  struct Case {
+    Pid session = 0;
+    Pid runner = 0;
+    Pid keeper = 0;
+    Pid server_parent = 0;
+  };
+  const std::vector<Case> cases = {
+      {10, 10, 10}, {30, 20, 30}, {30, 20, 30, 30}, {0, 20, 20}, {30, 50, 50}};
+  for (const auto& [session, runner, keeper, server_parent] : cases) {
+    auto snapshot =
+        test::snapshot_of({{.command = "claude", .pid = 10},
+                           {.command = "codex app-server", .pid = 20, .ppid = server_parent},
+                           {.command = "codex", .pid = 30},
+                           {.command = "claude", .pid = 50, .ppid = 20},
+                           {.pid = 41, .ppid = runner},
+                           {.pid = 42, .ppid = 41}});
     snapshot.listening_ports = {{42, {3000}}};
     OrphanTracker tracker;
-    tracker.update({{.children = {{41, "npm"}, {42, "web", 0, 3000}}, .pid = owner}}, snapshot);
-    EXPECT_THAT(tracker.update({}, snapshot), IsEmpty()) << owner;
+    tracker.update({{.children = {{41, "npm"}, {42, "web", 0, 3000}}, .pid = session}}, snapshot);
+    EXPECT_THAT(tracker.update({}, snapshot), IsEmpty()) << runner;
 
-    // A shell that ran the server in the background has ended.
+    // A shell that ran the server in the background has ended, and so has every other agent.
     auto left_behind = snapshot;
     left_behind.processes.erase(41);
     left_behind.processes[42].ppid = 1;
-    EXPECT_THAT(tracker.update({}, left_behind), IsEmpty()) << owner;
-    left_behind.processes[owner != 0 ? owner : runner].started_at_ms = 5;
-    EXPECT_EQ(tracker.update({}, left_behind).size(), 1U) << "a reused pid " << owner;
+    for (const Pid agent : {10, 20, 30, 50}) {
+      if (agent != keeper) left_behind.processes[agent].started_at_ms = 5;
+    }
+    EXPECT_THAT(tracker.update({}, left_behind), IsEmpty()) << runner;
+    left_behind.processes[keeper].started_at_ms = 5;
+    EXPECT_EQ(tracker.update({}, left_behind).size(), 1U) << "a reused pid " << runner;
   }
 }
 
