@@ -23,17 +23,35 @@ Pid agent_above(Pid pid, const ProcessSnapshot& snapshot) {
   return 0;
 }
 
-/// The agent whose life keeps a child of the session: the one that ran it, which may be an agent
-/// that the session started, or for what a server runs on a terminal's behalf, that terminal.
-Pid owner_of(const ChildProcess& child, const AgentSession& session,
-             const ProcessSnapshot& snapshot) {
-  // The daemon only finishes the turn of a terminal that has ended.
-  if (session.pid_kind == PidKind::Daemon && session.turn_in_daemon) return 0;
+void add_keeper(std::vector<platform::ProcessIdentity>& keepers, platform::ProcessIdentity keeper) {
+  if (std::ranges::count(keepers, keeper.pid, &platform::ProcessIdentity::pid) == 0) {
+    keepers.push_back(keeper);
+  }
+}
+
+/// The agent that ran a child of the session, or for what a server runs on a terminal's behalf,
+/// that terminal; 0 for none.
+Pid runner_of(const ChildProcess& child, const AgentSession& session,
+              const ProcessSnapshot& snapshot) {
   const Pid runner = agent_above(child.pid, snapshot);
   // An app-server runs commands for every terminal, whichever of them started it.
   const bool for_terminal =
       runner == 0 || std::ranges::binary_search(find_codex_app_server_pids(snapshot), runner);
   return for_terminal && session.pid != 0 ? session.pid : runner;
+}
+
+/// The agents whose life keeps a child of the session: the one that ran it, and the session's own.
+std::vector<platform::ProcessIdentity> keepers_of(const ChildProcess& child,
+                                                  const AgentSession& session,
+                                                  const ProcessSnapshot& snapshot) {
+  // The daemon only finishes the turn of a terminal that has ended.
+  if (session.pid_kind == PidKind::Daemon && session.turn_in_daemon) return {};
+  std::vector<platform::ProcessIdentity> keepers;
+  for (const Pid pid : {runner_of(child, session, snapshot), session.pid}) {
+    if (const ProcessInfo* agent = snapshot.find(pid))
+      add_keeper(keepers, {pid, agent->started_at_ms});
+  }
+  return keepers;
 }
 
 }  // namespace
@@ -44,31 +62,39 @@ bool still_listens(const OrphanPort& orphan, const platform::PortMap& ports) {
 }
 
 bool OrphanTracker::RememberedPort::is_attached(const ProcessSnapshot& snapshot) const {
-  // What it started in the background may have a new parent, but is still its own.
-  return lives(owner, owner_started_at_ms, snapshot);
+  // What it started in the background may have a new parent, but is still theirs.
+  return std::ranges::any_of(keepers, [&](const platform::ProcessIdentity& keeper) {
+    return lives(keeper.pid, keeper.started_at_ms, snapshot);
+  });
 }
 
 void OrphanTracker::remember(const ChildProcess& child, Port port, const AgentSession& session,
                              const ProcessSnapshot& snapshot, bool listed_before) {
-  const Pid owner = owner_of(child, session, snapshot);
-  // Of the sessions that list it, the one whose agent ran it names it.
-  if (listed_before && owner != session.pid) return;
+  RememberedPort& known = remembered_ports_[child.pid];
+  const std::vector<platform::ProcessIdentity> keepers = keepers_of(child, session, snapshot);
+  if (listed_before) {
+    // Of the sessions that list it, the one whose agent ran it names it.
+    if (runner_of(child, session, snapshot) == session.pid) {
+      known.port.project_name = session.project_name;
+    }
+    for (const platform::ProcessIdentity& keeper : keepers) add_keeper(known.keepers, keeper);
+    return;
+  }
   const ProcessInfo* process = snapshot.find(child.pid);
-  const ProcessInfo* agent = snapshot.find(owner);
-  remembered_ports_[child.pid] = {
-      .port = {port, child.pid, child.command, session.project_name,
-               process != nullptr ? process->started_at_ms : 0},
-      .owner = owner,
-      .owner_started_at_ms = agent != nullptr ? agent->started_at_ms : 0};
+  known = {.port = {port, child.pid, child.command, session.project_name,
+                    process != nullptr ? process->started_at_ms : 0},
+           .keepers = keepers};
 }
 
 std::vector<OrphanPort> OrphanTracker::update(const std::vector<AgentSession>& sessions,
                                               const ProcessSnapshot& snapshot) {
   std::set<Pid> owned;
+  std::set<Pid> listening;
   for (const AgentSession& session : sessions) {
     for (const ChildProcess& child : session.children) {
-      const bool listed_before = !owned.insert(child.pid).second;
-      if (child.port) remember(child, *child.port, session, snapshot, listed_before);
+      owned.insert(child.pid);
+      if (!child.port) continue;
+      remember(child, *child.port, session, snapshot, !listening.insert(child.pid).second);
     }
   }
 

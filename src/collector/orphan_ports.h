@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "collector/process.h"
+#include "platform/processes.h"
 
 namespace orvex {
 
@@ -19,11 +20,10 @@ class OrphanTracker {
  private:
   struct RememberedPort {
     OrphanPort port;
-    /// The agent that ran it, or the terminal for which a server did.
-    Pid owner = 0;
-    std::uint64_t owner_started_at_ms = 0;
+    /// The agents that ran it or listed it among their sessions' children, when it last was.
+    std::vector<platform::ProcessIdentity> keepers;
 
-    /// A session can drop out of the list while its agent works on.
+    /// Any of its keepers lives: a session can drop out of the list while its agent works on.
     bool is_attached(const ProcessSnapshot& snapshot) const;
   };
 

@@ -200,22 +200,35 @@ TEST(OrphanPorts, AreNeverAnAgentAndWhatANestedAgentRunsIsItsOwn) {
   }
 }
 
-TEST(OrphanPorts, ANestedAgentThatEndsLeavesItsOwnWhileItsStarterLives) {
-  auto snapshot = test::snapshot_of({{.command = "claude", .pid = 10},
-                                     {.command = "codex", .pid = 12, .ppid = 10},
-                                     {.command = "node dev.js", .pid = 13, .ppid = 12}});
-  snapshot.listening_ports = {{13, {3000}}};
-  const AgentSession outer{.project_name = "outer",
-                           .children = {{12, "codex"}, {13, "node dev.js", 0, 3000}},
-                           .pid = 10};
-  const AgentSession inner{
-      .project_name = "inner", .children = {{13, "node dev.js", 0, 3000}}, .pid = 12};
-  OrphanTracker tracker;
-  EXPECT_THAT(tracker.update({inner, outer}, snapshot), IsEmpty());
-  snapshot.processes.erase(12);
-  snapshot.processes[13].ppid = 1;
-  EXPECT_THAT(tracker.update({{.project_name = "outer", .pid = 10}}, snapshot),
-              ElementsAre(FieldsAre(3000, 13, "node dev.js", "inner", 0)));
+/// What a nested agent runs is kept by that agent and by the session that listed it, whichever
+/// ends first.
+TEST(OrphanPorts, WhatANestedAgentRunsIsKeptWhileItOrItsStarterLives) {
+  for (const bool inner_ends_first : {true, false}) {
+    auto snapshot = test::snapshot_of({{.command = "claude", .pid = 10},
+                                       {.command = "codex", .pid = 12, .ppid = 10},
+                                       {.command = "node dev.js", .pid = 13, .ppid = 12}});
+    snapshot.listening_ports = {{13, {3000}}};
+    const AgentSession outer{.project_name = "outer",
+                             .children = {{12, "codex"}, {13, "node dev.js", 0, 3000}},
+                             .pid = 10};
+    const AgentSession inner{
+        .project_name = "inner", .children = {{13, "node dev.js", 0, 3000}}, .pid = 12};
+    OrphanTracker tracker;
+    EXPECT_THAT(tracker.update({inner, outer}, snapshot), IsEmpty());
+    const Pid first = inner_ends_first ? 12 : 10;
+    snapshot.processes.erase(first);
+    snapshot.processes[inner_ends_first ? 13 : 12].ppid = 1;
+    const AgentSession& living = inner_ends_first ? outer : inner;
+    EXPECT_THAT(
+        tracker.update({{.project_name = living.project_name, .pid = living.pid}}, snapshot),
+        IsEmpty())
+        << first << " ended first";
+    snapshot.processes.erase(inner_ends_first ? 10 : 12);
+    snapshot.processes[13].ppid = 1;
+    EXPECT_THAT(tracker.update({}, snapshot),
+                ElementsAre(FieldsAre(3000, 13, "node dev.js", "inner", 0)))
+        << first << " ended first";
+  }
 }
 
 }  // namespace
