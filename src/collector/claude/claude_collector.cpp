@@ -167,17 +167,20 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
   std::erase_if(live, [&](const LiveFile& each) {
     return each.first.cwd == cache_dir_ || each.first.cwd == real_cache_dir;
   });
-  for (const auto& [file, dir] : live) context.claim(file);
-  // Another user's process gets no row, but the transcript that its file names is still not ours.
-  std::erase_if(live, [&](const LiveFile& each) {
-    return !std::ranges::binary_search(this_users, each.first.pid);
-  });
+  std::vector<Path> folders;
+  for (const auto& [file, dir] : live) {
+    folders.push_back(transcript_folder(file, dir->projects_dir));
+    context.claim(file, folders.back());
+  }
 
   std::vector<AgentSession> sessions;
   // Several processes may have one session open: each has its row.
   auto before = std::exchange(transcripts_, {});
-  for (const auto& [file, dir] : live) {
-    const TranscriptChoice choice = choose_transcript(file, dir->projects_dir, context);
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    const auto& [file, dir] = live[i];
+    // Another user's process gets no row, but the transcript that its file names is still not ours.
+    if (!std::ranges::binary_search(this_users, file.pid)) continue;
+    const TranscriptChoice choice = choose_transcript(file, folders[i], context);
     const std::pair key(dir->projects_dir, choice.session_id);
     transcripts_.insert(before.extract(key));
     sessions.push_back(build_session(file, *dir, choice, transcripts_[key], snapshot));

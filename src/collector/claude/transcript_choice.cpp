@@ -42,9 +42,10 @@ Path find_transcript_folder(const Path& projects_dir, const Path& usual_folder,
 
 /// After /clear, older versions start a new transcript and leave the old id in the session file.
 /// The newest transcript is then the session's, unless it could be a neighbour's.
-bool may_have_moved_on(const SessionFile& file, const ClaudeTickContext& context) {
-  const auto in_folder = context.sessions_per_cwd.find(file.cwd);
-  return !file.status && (in_folder == context.sessions_per_cwd.end() || in_folder->second <= 1);
+bool may_have_moved_on(const SessionFile& file, const Path& folder,
+                       const ClaudeTickContext& context) {
+  const auto in_folder = context.sessions_per_folder.find(folder);
+  return !file.status && (in_folder == context.sessions_per_folder.end() || in_folder->second <= 1);
 }
 
 std::string newest_transcript_id(const Path& folder, const SessionFile& file,
@@ -72,20 +73,26 @@ std::string newest_transcript_id(const Path& folder, const SessionFile& file,
 
 }  // namespace
 
-void ClaudeTickContext::claim(const SessionFile& file) {
-  if (session_ids_by_pid.emplace(file.pid, file.session_id).second) ++sessions_per_cwd[file.cwd];
+void ClaudeTickContext::claim(const SessionFile& file, const Path& transcript_folder) {
+  if (session_ids_by_pid.emplace(file.pid, file.session_id).second) {
+    ++sessions_per_folder[transcript_folder];
+  }
 }
 
-TranscriptChoice choose_transcript(const SessionFile& file, const Path& projects_dir,
+Path transcript_folder(const SessionFile& file, const Path& projects_dir) {
+  Path usual_folder = join_path(projects_dir, claude_project_slug(file.cwd));
+  if (!is_plain_name(file.session_id)) return usual_folder;
+  return find_transcript_folder(projects_dir, usual_folder, file.session_id);
+}
+
+TranscriptChoice choose_transcript(const SessionFile& file, const Path& folder,
                                    const ClaudeTickContext& context) {
-  TranscriptChoice choice{file.session_id, join_path(projects_dir, claude_project_slug(file.cwd))};
+  TranscriptChoice choice{file.session_id, folder};
   if (!is_plain_name(file.session_id)) return choice;
 
-  const Path folder = find_transcript_folder(projects_dir, choice.project_folder, file.session_id);
-  if (may_have_moved_on(file, context)) {
+  if (may_have_moved_on(file, folder, context)) {
     choice.session_id = newest_transcript_id(folder, file, context);
   }
-  choice.project_folder = folder;
   choice.transcript = transcript_in(folder, choice.session_id);
   choice.subagents_folder = join_path(folder, choice.session_id, "subagents");
   return choice;

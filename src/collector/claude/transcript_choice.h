@@ -11,10 +11,11 @@ namespace orvex {
 /// What a session must know of the other running Claude Code processes.
 struct ClaudeTickContext {
   std::map<Pid, std::string> session_ids_by_pid;
-  std::map<Path, std::size_t> sessions_per_cwd;
+  /// By transcript folder, which Claude Code may share between working folders.
+  std::map<Path, std::size_t> sessions_per_folder;
 
   /// The first file that names a pid speaks for it.
-  void claim(const SessionFile& file);
+  void claim(const SessionFile& file, const Path& transcript_folder);
 };
 
 struct TranscriptChoice {
@@ -26,7 +27,10 @@ struct TranscriptChoice {
   std::optional<Path> subagents_folder;
 };
 
-TranscriptChoice choose_transcript(const SessionFile& file, const Path& projects_dir,
+/// The folder in `projects_dir` that holds the session's transcript, or would hold it.
+Path transcript_folder(const SessionFile& file, const Path& projects_dir);
+
+TranscriptChoice choose_transcript(const SessionFile& file, const Path& folder,
                                    const ClaudeTickContext& context);
 
 }  // namespace orvex

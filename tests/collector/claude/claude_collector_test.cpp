@@ -181,6 +181,21 @@ TEST_F(ClaudeCollectorTest, AnOlderVersionMovesOnToTheNewestTranscriptThatCanBeI
   EXPECT_EQ(collect_one().session_id, session.id) << "it may be the neighbour's";
 }
 
+/// Claude Code keeps the transcripts of several folders in one project folder, when their names
+/// differ only where it writes "-".
+TEST_F(ClaudeCollectorTest, ANewTranscriptMayBeThatOfANeighbourInAnotherFolderOfItsProject) {
+  session.write(home);
+  write_transcript(session.id, 1000);
+  write_transcript("after-clear", 2000);
+  processes.push_back({.command = "claude", .pid = NEIGHBOUR});
+  for (const std::string cwd : {"/work-shop", "/work_shop", "/work shop"}) {
+    const ClaudeSession neighbour{.pid = NEIGHBOUR, .id = "other", .cwd = cwd};
+    neighbour.write(home);
+    home.write(session.project_folder() + "/other.jsonl", prompt_record("other"));
+    EXPECT_EQ(collect_one().session_id, session.id) << cwd;
+  }
+}
+
 TEST_F(ClaudeCollectorTest, TheTranscriptIsFoundInAnyProjectButNeverOutside) {
   session.write(home);
   home.write(".claude/projects/renamed/session-1.jsonl", prompt_record("found"));
