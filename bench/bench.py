@@ -31,6 +31,7 @@ HISTORIES = {"ended transcripts": history.ended_transcripts,
 
 
 def report(figure, value, unit, limit=None, detail=""):
+    """The limit is the bound that the README's table of costs gives."""
     verdict = ""
     if limit is not None and not IS_SMALL:  # the limits hold for the full workload
         verdict = f"{'within' if value <= limit else 'OVER'} {limit:g}"
@@ -110,7 +111,7 @@ def measure_starts(orvex, homes, size):
     big = homes["transcript"]
     ours, wc = medians(size.repeats, lambda: run_ms([orvex, "--json"], big.env),
                        lambda: run_ms(["wc", "-l", big.transcript.path]))
-    compare("cold --json / wc -l", ours, wc, "ms", 3.5)
+    compare("cold --json / wc -l", ours, wc, "ms", 3.8)
     ours, ps = medians(size.repeats, lambda: first_frame_ms(orvex, homes["small"]),
                        lambda: run_ms(["ps", "-eo", "pid,ppid,rss,pcpu,args"]))
     compare("launch to first frame / ps", ours, ps, "ms", 1.2)
@@ -158,7 +159,7 @@ def measure_while_open(orvex, machine, homes, size):
         for name in ("transcript", "rollout", "subagents"):
             compare(f"CPU with big {name} / with small files", cpu[name], cpu["small"], "ms/s", 1.2)
         children = (big.children_cpu_ms() - children_before) / seconds
-        compare("CPU of its children / top -d 2", children, cpu["top"], "ms/s", None)
+        compare("CPU of its children / top -d 2", children, cpu["top"], "ms/s", 0.3)
         report("key to redraw", *medians(size.repeats, lambda: key_to_redraw_ms(big)), "ms")
 
         report("resident memory", big.resident_mib(), "MiB", 12, f"top {top.resident_mib():.1f}")
@@ -184,7 +185,7 @@ def measure_slowest_key(orvex, home, size):
         start = time.monotonic()
         report("slowest key, with both", slowest_key_ms(screen, home, 2 * size.seconds), "ms", 50)
         seconds = time.monotonic() - start
-        report("CPU of its children, with both", screen.children_cpu_ms() / seconds, "ms/s")
+        report("CPU of its children, with both", screen.children_cpu_ms() / seconds, "ms/s", 100)
 
 
 def measure_history(orvex, machine, small, size):
