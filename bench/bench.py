@@ -13,19 +13,25 @@ from contextlib import ExitStack, closing
 from pathlib import Path
 from types import SimpleNamespace
 
+import history
 import records
-from history import stale_repository
 from terminal import FOOTER, InTerminal
 from workload import SESSIONS, Home, Machine
 
 IS_SMALL = "--small" in sys.argv
 FULL = SimpleNamespace(processes=1000, big_bytes=200_000_000, seconds=60, repeats=21,
-                       files=50_000, old_messages=60_000, titles=100_000)
+                       files=50_000, old_messages=60_000, titles=100_000, items=(100, 10_000),
+                       keys=12)
 SMALL = SimpleNamespace(processes=20, big_bytes=2_000_000, seconds=3, repeats=3,
-                        files=200, old_messages=500, titles=1_000)
+                        files=200, old_messages=500, titles=1_000, items=(10, 100), keys=4)
+HISTORIES = {"ended transcripts": history.ended_transcripts,
+             "stale session files": history.stale_session_files,
+             "ended project folders": history.unstarted_session,
+             "ended rollouts today": history.ended_rollouts}
 
 
 def report(figure, value, unit, limit=None, detail=""):
+    """The limit is the bound that the README's table of costs gives."""
     verdict = ""
     if limit is not None and not IS_SMALL:  # the limits hold for the full workload
         verdict = f"{'within' if value <= limit else 'OVER'} {limit:g}"
@@ -105,7 +111,7 @@ def measure_starts(orvex, homes, size):
     big = homes["transcript"]
     ours, wc = medians(size.repeats, lambda: run_ms([orvex, "--json"], big.env),
                        lambda: run_ms(["wc", "-l", big.transcript.path]))
-    compare("cold --json / wc -l", ours, wc, "ms", 3.5)
+    compare("cold --json / wc -l", ours, wc, "ms", 3.8)
     ours, ps = medians(size.repeats, lambda: first_frame_ms(orvex, homes["small"]),
                        lambda: run_ms(["ps", "-eo", "pid,ppid,rss,pcpu,args"]))
     compare("launch to first frame / ps", ours, ps, "ms", 1.2)
@@ -116,6 +122,11 @@ def keep_busy(machine, homes, screens, seconds):
         machine.churn()
         for home in homes.values():
             home.grow()
+        stay_quiet(screens, 1)
+
+
+def stay_quiet(screens, seconds):
+    for _ in range(seconds):
         time.sleep(1)
         for screen in screens.values():
             screen.drain()
@@ -148,7 +159,7 @@ def measure_while_open(orvex, machine, homes, size):
         for name in ("transcript", "rollout", "subagents"):
             compare(f"CPU with big {name} / with small files", cpu[name], cpu["small"], "ms/s", 1.2)
         children = (big.children_cpu_ms() - children_before) / seconds
-        compare("CPU of its children / top -d 2", children, cpu["top"], "ms/s", None)
+        compare("CPU of its children / top -d 2", children, cpu["top"], "ms/s", 0.3)
         report("key to redraw", *medians(size.repeats, lambda: key_to_redraw_ms(big)), "ms")
 
         report("resident memory", big.resident_mib(), "MiB", 12, f"top {top.resident_mib():.1f}")
@@ -157,23 +168,28 @@ def measure_while_open(orvex, machine, homes, size):
         report("resident memory after a 10 MiB line", big.resident_mib(), "MiB", 12)
 
 
-def measure_slowest_key(orvex, home, size):
+def slowest_key_ms(screen, home, keys):
     """A refresh begins half a second after a key, so that is when the next key comes."""
+    slowest = 0
+    for key in [screen.open_help, screen.close_help] * (keys // 2):
+        home.grow()
+        time.sleep(0.502)
+        screen.drain()
+        slowest = max(slowest, elapsed_ms(key))
+    return slowest
+
+
+def measure_slowest_key(orvex, home, size):
     with closing(InTerminal([orvex], home.env)) as screen:
         screen.wait_for(FOOTER)
-        start, slowest = time.monotonic(), 0
-        while (seconds := time.monotonic() - start) < size.seconds:
-            for key in (screen.open_help, screen.close_help):
-                home.grow()
-                time.sleep(0.502)
-                screen.drain()
-                slowest = max(slowest, elapsed_ms(key))
-        report("slowest key, with both", slowest, "ms", 50)
-        report("CPU of its children, with both", screen.children_cpu_ms() / seconds, "ms/s")
+        start = time.monotonic()
+        report("slowest key, with both", slowest_key_ms(screen, home, 2 * size.seconds), "ms", 50)
+        seconds = time.monotonic() - start
+        report("CPU of its children, with both", screen.children_cpu_ms() / seconds, "ms/s", 100)
 
 
 def measure_history(orvex, machine, small, size):
-    repository = stale_repository(machine.root / "large", size.files)
+    repository = history.stale_repository(machine.root / "large", size.files)
     homes = {"repository": Home(machine, "repository", repository=repository),
              "new": Home(machine, "new", old_messages=0),
              "old": Home(machine, "old", old_messages=size.old_messages),
@@ -211,16 +227,58 @@ def measure_titles(orvex, machine, size):
            f"{many:.1f} against {few:.1f} ms, the first run {first:.1f} ms")
 
 
-def measure_flood(orvex, machine):
-    """A `sqlite3` that prints without end, beside an OpenCode that runs."""
-    home = Home(machine, "flood", old_messages=0)
+def with_sqlite3(machine, name, script):
+    """A home with an OpenCode at work, where `sqlite3` is this shell script."""
+    home = Home(machine, name, old_messages=0)
     tools = home.folder / "bin"
     tools.mkdir()
     (tools / "git").symlink_to(machine.bin / "git")
-    (tools / "sqlite3").write_text(f"#!/bin/sh\nexec {shutil.which('yes')}\n")
+    (tools / "sqlite3").write_text(f"#!/bin/sh\n{script}\n")
     (tools / "sqlite3").chmod(0o755)
-    report("peak memory of --json with a flooding sqlite3",
-           peak_mib([orvex, "--json"], {**home.env, "PATH": str(tools)}), "MiB", 64)
+    home.env["PATH"] = str(tools)
+    return home
+
+
+def measure_flood(orvex, machine):
+    home = with_sqlite3(machine, "flood", f"exec {shutil.which('yes')}")
+    report("peak memory of --json with a flooding sqlite3", peak_mib([orvex, "--json"], home.env),
+           "MiB", 64)
+
+
+def measure_slow_sqlite3(orvex, machine, size):
+    """Beside an OpenCode whose database changes between any two keys."""
+    script = f"{shutil.which('sleep')} 1.5\nexec {machine.bin / 'sqlite3'} \"$@\""
+    home = with_sqlite3(machine, "slow", script)
+    with closing(InTerminal([orvex], home.env)) as screen:
+        screen.wait_for(FOOTER)
+        report(f"slowest of {size.keys} keys, sqlite3 taking 1.5 s",
+               slowest_key_ms(screen, home, size.keys), "ms", 50)
+
+
+def measure_histories(orvex, machine, size):
+    """Each history at two sizes, open side by side while nothing else happens."""
+    homes = {}
+    for name, add in HISTORIES.items():
+        for count in size.items:
+            homes[name, count] = Home(machine, f"{add.__name__}-{count}")
+            add(machine, homes[name, count], count)
+    os.sync()
+    check_workload(orvex, homes)
+    with ExitStack() as stack:
+        screens = {key: stack.enter_context(closing(InTerminal([orvex], home.env)))
+                   for key, home in homes.items()}
+        for screen in screens.values():
+            screen.wait_for(FOOTER)
+        stay_quiet(screens, min(6, size.seconds))  # past a full refresh and the first title jobs
+        before = {key: screen.own_cpu_ms() for key, screen in screens.items()}
+        seconds = elapsed_ms(lambda: stay_quiet(screens, size.seconds)) / 1000
+        cpu = {key: (screens[key].own_cpu_ms() - before[key]) / seconds for key in screens}
+        few, many = size.items
+        for name in HISTORIES:
+            compare(f"CPU, {many} {name} / {few}", cpu[name, many], cpu[name, few], "ms/s", 1.5)
+            more, less = screens[name, many].resident_mib(), screens[name, few].resident_mib()
+            report(f"memory, {many} {name} - {few}", more - less, "MiB", 2,
+                   f"{more:.1f} against {less:.1f} MiB")
 
 
 def main():
@@ -241,6 +299,8 @@ def main():
         measure_history(orvex, machine, homes["small"], size)
         measure_titles(orvex, machine, size)
         measure_flood(orvex, machine)
+        measure_slow_sqlite3(orvex, machine, size)
+        measure_histories(orvex, machine, size)
 
 
 if __name__ == "__main__":

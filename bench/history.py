@@ -1,4 +1,4 @@
-"""What long use leaves behind: a large repository, and an OpenCode database full of old sessions."""
+"""What long use leaves behind: a large repository, and what ended sessions leave."""
 
 import itertools
 import json
@@ -6,6 +6,8 @@ import os
 import sqlite3
 import subprocess
 import time
+
+import records
 
 RECENT_SESSIONS = 20
 MESSAGES_PER_SESSION = 100
@@ -33,6 +35,52 @@ def stale_repository(folder, files):
         os.utime(path, (1e9, 1e9))
     (folder / "notes.txt").write_text("new\n")
     return folder
+
+
+ENDED_PIDS = 200_000  # beyond those that the bench's processes take
+
+
+def ended(path, data):
+    """A file of a session that ended an hour ago."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(data)
+    then = time.time() - 3600
+    os.utime(path, (then, then))
+
+
+def ended_transcripts(machine, home, count):
+    """In the folder of a live session whose file has no status, as Claude Code 2.1.87 writes it."""
+    agent, cwd = machine.agents[1], machine.projects[1]
+    home.write_session_file(agent.pid, cwd, status=None)
+    turn = next(records.claude_turns(str(cwd)))
+    for number in range(count):
+        ended(home.transcript_path(agent.pid, cwd).with_name(f"ended{number}.jsonl"), turn)
+
+
+def stale_session_files(machine, home, count):
+    """Claude Code leaves them behind when it does not end by itself."""
+    for number in range(count):
+        project = machine.projects[number % len(machine.projects)]
+        home.write_session_file(ENDED_PIDS + number, project)
+
+
+def unstarted_session(machine, home, count):
+    """A live session has no transcript until its first prompt, beside the folders of ended ones."""
+    agent, cwd = machine.agents[-1], machine.projects[-1]
+    home.write_session_file(agent.pid, cwd, session_id=f"new{agent.pid}")
+    home.transcript_path(agent.pid, cwd).unlink()
+    home.sessions -= 1
+    turn = next(records.claude_turns(str(cwd)))
+    for number in range(count):
+        ended(home.transcript_path(ENDED_PIDS + number, machine.root / f"ended{number}"), turn)
+
+
+def ended_rollouts(machine, home, count):
+    """In today's folder: those of earlier days cost nothing."""
+    for number in range(count):
+        turns = records.codex_turns(str(machine.projects[0]), f"ended{number}")
+        path = home.rollout.path.with_name(f"rollout-ended{number}.jsonl")
+        ended(path, next(turns) + next(turns))
 
 
 class OpenCodeDatabase:

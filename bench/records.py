@@ -67,13 +67,13 @@ def claude_turns(cwd):
                      record("user", {"content": [result]}, toolUseResult={"stdout": output}))
 
 
-def codex_turns(cwd):
+def codex_turns(cwd, session_id="bench-codex"):
     texts = _Texts()
 
     def record(kind, **payload):
         return {"timestamp": texts.time(), "type": kind, "payload": payload}
 
-    yield _lines(record("session_meta", id="bench-codex", cwd=cwd, timestamp=texts.time()),
+    yield _lines(record("session_meta", id=session_id, cwd=cwd, timestamp=texts.time()),
                  record("event_msg", type="user_message", message=texts.prose()))
     for turn in itertools.count():
         usage = {"input_tokens": 1000 * turn, "output_tokens": 100 * turn}

@@ -110,13 +110,23 @@ class Home:
             file.append()
 
     def add_claude_session(self, agent, project_folder, size=SMALL_BYTES):
-        pid, cwd, claude = agent.pid, str(project_folder), self.folder / ".claude"
-        (claude / "sessions").mkdir(parents=True, exist_ok=True)
-        (claude / "sessions" / f"{pid}.json").write_text(json.dumps(
-            {"pid": pid, "sessionId": f"s{pid}", "cwd": cwd, "status": "busy",
-             "startedAt": int(time.time() * 1000) - pid}))
-        project = claude / "projects" / re.sub(r"[./_]", "-", cwd)
-        return GrowingFile(project / f"s{pid}.jsonl", records.claude_turns(cwd), size)
+        self.write_session_file(agent.pid, project_folder)
+        return GrowingFile(self.transcript_path(agent.pid, project_folder),
+                           records.claude_turns(str(project_folder)), size)
+
+    def write_session_file(self, pid, cwd, session_id=None, status="busy"):
+        """Claude Code 2.1.87 writes no status."""
+        folder = self.folder / ".claude/sessions"
+        folder.mkdir(parents=True, exist_ok=True)
+        fields = {"pid": pid, "sessionId": session_id or f"s{pid}", "cwd": str(cwd),
+                  "status": status, "startedAt": int(time.time() * 1000) - pid}
+        if not status:
+            del fields["status"]
+        (folder / f"{pid}.json").write_text(json.dumps(fields))
+
+    def transcript_path(self, pid, cwd):
+        project = re.sub(r"[./_]", "-", str(cwd))
+        return self.folder / ".claude/projects" / project / f"s{pid}.jsonl"
 
     def _subagent(self, number, size):
         folder = self.transcript.path.with_suffix("") / "subagents"
