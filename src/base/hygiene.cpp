@@ -274,6 +274,18 @@ bool is_flag(std::string_view before) {
   return start != before.rbegin() && *std::prev(start) == '-';
 }
 
+Match credential_match(std::string_view text, std::string_view before,
+                       const Credential& credential);
+
+/// Whether the text starts a token after its scheme or a private key, which runs past the next
+/// white space that would end a setting's value.
+bool starts_longer_credential(std::string_view text, std::string_view before) {
+  return std::ranges::any_of(CREDENTIALS, [&](const Credential& credential) {
+    return (credential.kind == Kind::Scheme || credential.kind == Kind::Block) &&
+           credential_match(text, before, credential).size != 0;
+  });
+}
+
 /// The value of the setting whose name ends in the `size` bytes that start the text: after '=',
 /// ':' or ":=", with blanks around them, or for a flag after blanks alone. A closing quote or an
 /// escaped one may end the name. "==" compares and "::" names a scope, so neither assigns.
@@ -297,6 +309,8 @@ Match setting_value(std::string_view text, std::string_view before, std::size_t 
   }
   size += blanks + joint_size;
   size += gap_size(text.substr(size));
+  // Left to that credential, which then goes whole.
+  if (starts_longer_credential(text.substr(size), text.substr(0, size))) return {};
   const std::size_t value = value_size(text.substr(size));
   return value == 0 ? Match{} : Match{size, size + value};
 }

@@ -189,6 +189,12 @@ TEST(Hygiene, APasswordOrASettingNamedLikeOneKeepsItsNameAndLosesItsValue) {
       // A control inside the name is gone once sanitised, and no longer hides the value.
       {"PASS\x01WORD=hunter2", "PASSWORD=[REDACTED]"},
       {"API_KEY=sk-proj-" + body(60), "API_KEY=[REDACTED]"},
+      // A value that starts a longer credential goes whole, as it did without the name.
+      {"token: Bearer " + body(40) + " X-Auth-Token: Bearer\t" + body(40) + " kept",
+       "token: [REDACTED] X-Auth-Token: [REDACTED] kept"},
+      {"private_key: -----BEGIN PRIVATE KEY-----\nMIIE" + body(40) +
+           "\n-----END PRIVATE KEY----- kept",
+       "private_key: [REDACTED] kept"},
   };
   for (const auto& [text, redacted] : cases) EXPECT_EQ(clean_text(text), redacted) << text;
 }
