@@ -256,10 +256,15 @@ std::size_t enclosed_size(std::string_view text, std::size_t open, char close) {
 bool is_quote(char byte) { return byte == '"' || byte == '\''; }
 
 /// A quoted value, with its quotes, a command's output to its ')', else a word. 0 for "" and ''.
+/// A quote that a backslash escapes, as in JSON inside a string, ends at the next one alike.
 std::size_t value_size(std::string_view text) {
   if (!text.empty() && is_quote(text[0])) {
     const std::size_t size = enclosed_size(text, 0, text[0]);
     return size == 2 && text[1] == text[0] ? 0 : size;
+  }
+  if (text.size() > 1 && text[0] == '\\' && is_quote(text[1])) {
+    const std::size_t close = text.find(text.substr(0, 2), 2);
+    return close == std::string_view::npos ? text.size() : close + 2;
   }
   if (text.starts_with("$(")) return enclosed_size(text, 1, ')');
   // Hidden already: what follows it was no part of the value.
@@ -274,9 +279,22 @@ bool is_flag(std::string_view before) {
   return start != before.rbegin() && *std::prev(start) == '-';
 }
 
+Match credential_match(std::string_view text, std::string_view before,
+                       const Credential& credential);
+
+/// Whether the text starts a token after its scheme or a private key, which runs past the next
+/// white space that would end a setting's value.
+bool starts_longer_credential(std::string_view text, std::string_view before) {
+  return std::ranges::any_of(CREDENTIALS, [&](const Credential& credential) {
+    return (credential.kind == Kind::Scheme || credential.kind == Kind::Block) &&
+           credential_match(text, before, credential).size != 0;
+  });
+}
+
 /// The value of the setting whose name ends in the `size` bytes that start the text: after '=',
-/// ':' or ":=", with blanks around them, or for a flag after blanks alone. A closing quote or an
-/// escaped one may end the name. "==" compares and "::" names a scope, so neither assigns.
+/// ':', ":=" or "=>", with blanks around them, or for a flag after blanks alone, unless another
+/// flag follows. A closing quote or an escaped one may end the name. "==" compares and "::" names
+/// a scope, so neither assigns.
 Match setting_value(std::string_view text, std::string_view before, std::size_t size) {
   const std::string_view name_end = text.substr(size);
   if (name_end.starts_with("\\") && name_end.size() > 1 && is_quote(name_end[1])) {
@@ -288,7 +306,7 @@ Match setting_value(std::string_view text, std::string_view before, std::size_t 
   const std::string_view joint = text.substr(size + blanks);
   std::size_t joint_size = 0;
   if (joint.starts_with("==") || joint.starts_with("::")) return {};
-  if (joint.starts_with(":=")) {
+  if (joint.starts_with(":=") || joint.starts_with("=>")) {
     joint_size = 2;
   } else if (joint.starts_with('=') || joint.starts_with(':')) {
     joint_size = 1;
@@ -296,7 +314,12 @@ Match setting_value(std::string_view text, std::string_view before, std::size_t 
     return {};
   }
   size += blanks + joint_size;
-  size += gap_size(text.substr(size));
+  const std::size_t gap = gap_size(text.substr(size));
+  size += gap;
+  // "--password= --verbose": the flag was left empty.
+  if (gap != 0 && text.substr(size).starts_with('-') && is_flag(before)) return {};
+  // Left to that credential, which then goes whole.
+  if (starts_longer_credential(text.substr(size), text.substr(0, size))) return {};
   const std::size_t value = value_size(text.substr(size));
   return value == 0 ? Match{} : Match{size, size + value};
 }

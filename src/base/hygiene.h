@@ -22,11 +22,12 @@ std::string sanitize_display_text(std::string_view text);
 /// Where a name tells that a value is secret, the name stays and the value goes: the password of
 /// an address ("postgres://admin:[REDACTED]@db"; "user:pass@host" without a scheme stays), and the
 /// value of a setting whose name ends in password, passwd, secret, token or key, in any letter
-/// case, after '=', ':' or ":=" ("API_KEY=[REDACTED]", "password: [REDACTED]"; "MONKEY=1" goes
-/// too, "KEYBOARD=us" stays). A flag's value goes after a blank as well, as a user would expect
-/// ("--password [REDACTED]"), unless it is another flag; "-p" is too short a name to tell. A
-/// quoted value goes with its quotes up to the closing one, "$(" up to its ')', an unclosed one to
-/// the end of the text, and any other value to the next white space.
+/// case, after '=', ':', ":=" or "=>" ("API_KEY=[REDACTED]", "password: [REDACTED]"; "MONKEY=1"
+/// goes too, "KEYBOARD=us" stays). A flag's value goes after a blank as well, as a user would
+/// expect ("--password [REDACTED]"), unless it is another flag, after a blank or an empty '=';
+/// "-p" is too short a name to tell. A quoted value goes with its quotes up to the closing one, an
+/// escaped quote up to the next escaped one, "$(" up to its ')', an unclosed one to the end of the
+/// text, and any other value to the next white space.
 std::string redact_secrets(std::string_view text);
 
 /// Redacted, sanitised and redacted again, so that neither a removed blank nor a removed control

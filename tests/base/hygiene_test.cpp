@@ -178,17 +178,25 @@ TEST(Hygiene, APasswordOrASettingNamedLikeOneKeepsItsNameAndLosesItsValue) {
       {"TOKEN=abc=def== MONKEY=1 x", "TOKEN=[REDACTED] MONKEY=[REDACTED] x"},
       {"API_KEY=$(pass show api key) make", "API_KEY=[REDACTED] make"},
       {"password = 'hunter2' and token := \"t\"", "password = [REDACTED] and token := [REDACTED]"},
+      {"'password' => 'hunter2', :api_key=>x", "'password' => [REDACTED], :api_key=>[REDACTED]"},
       {"cut PASSWORD=\"abc def", "cut PASSWORD=[REDACTED]"},
       {"?api_key=AbC&format=json", "?api_key=[REDACTED]"},
       // YAML, JSON, headers, and JSON inside a string.
       {"password: hunter2\n  user: bob", "password: [REDACTED]  user: bob"},
       {R"({"password": "x y", "user": "bob"})", R"({"password": [REDACTED], "user": "bob"})"},
-      {R"({\"secret\":\"x\"} kept)", R"({\"secret\":[REDACTED] kept)"},
+      {R"({\"secret\":\"x\"} kept {\"password\": \"two words\", \"user\": 1})",
+       R"({\"secret\":[REDACTED]} kept {\"password\": [REDACTED], \"user\": 1})"},
       {"curl -H 'x-api-key: abc123' url", "curl -H 'x-api-key: [REDACTED] url"},
       {"Password:\u00a0hunter2", "Password:\u00a0[REDACTED]"},
       // A control inside the name is gone once sanitised, and no longer hides the value.
       {"PASS\x01WORD=hunter2", "PASSWORD=[REDACTED]"},
       {"API_KEY=sk-proj-" + body(60), "API_KEY=[REDACTED]"},
+      // A value that starts a longer credential goes whole, as it did without the name.
+      {"token: Bearer " + body(40) + " X-Auth-Token: Bearer\t" + body(40) + " kept",
+       "token: [REDACTED] X-Auth-Token: [REDACTED] kept"},
+      {"private_key: -----BEGIN PRIVATE KEY-----\nMIIE" + body(40) +
+           "\n-----END PRIVATE KEY----- kept",
+       "private_key: [REDACTED] kept"},
   };
   for (const auto& [text, redacted] : cases) EXPECT_EQ(clean_text(text), redacted) << text;
 }
@@ -232,6 +240,7 @@ TEST(Hygiene, WordsAndPathsThatStartLikeAKeyStay) {
       "KEYBOARD=us NO_PROXY=localhost PASSWORDS=3 TOKENIZER=bpe max_tokens=10 keys: 4",
       "if token == None or key != x: Token::Kind, keyword: x",
       "reset your password now, the key is here; --password-file /x --token --verbose",
+      "run --password= --verbose --token= -v",
       "TOKEN=\"\" or PASSWORD=",
       // An address without a password, or a colon without an address.
       "postgres://admin:@db ssh://git@github.com:22/x user@host https://[::1]:80/@u:v",
