@@ -338,6 +338,41 @@ Match address_password(std::string_view text, std::size_t size) {
   return {size + colon + 1, size + at};
 }
 
+bool starts_with_prefix(std::string_view text, const Credential& credential) {
+  const std::string_view start = text.substr(0, credential.prefix.size());
+  return in_any_case(credential.kind) ? equals_ignore_ascii_case(start, credential.prefix)
+                                      : start == credential.prefix;
+}
+
+/// The bytes that the first `count` body characters take, with the invisible ones among them.
+std::size_t body_bytes(std::string_view text, Chars chars, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t size = 0; at < text.size() && size < count;) {
+    if (is_body_char(text[at], chars)) ++size;
+    at += decode_char(text.substr(at)).size;
+  }
+  return at;
+}
+
+bool begins_credential(std::string_view text) {
+  return std::ranges::any_of(CREDENTIALS, [&](const Credential& credential) {
+    return credential.kind != Kind::Setting && credential.kind != Kind::Address &&
+           starts_with_prefix(text, credential);
+  });
+}
+
+/// A key of its full size that runs on into another credential ends where that one begins, as
+/// two keys written together do; or 0.
+std::size_t glued_key_size(std::string_view text, std::string_view body,
+                           const Credential& credential) {
+  if (credential.max_size == ANY_SIZE ||
+      body_size(body, credential.chars, credential.max_size) < credential.max_size) {
+    return 0;
+  }
+  const std::size_t bytes = body_bytes(body, credential.chars, credential.max_size);
+  return begins_credential(body.substr(bytes)) ? text.size() - body.size() + bytes : 0;
+}
+
 /// The size of a key, a token after its scheme included, up to the next white space, or 0.
 std::size_t key_size(std::string_view text, const Credential& credential) {
   std::string_view body = text.substr(credential.prefix.size());
@@ -346,14 +381,8 @@ std::size_t key_size(std::string_view text, const Credential& credential) {
     body.remove_prefix(gap);
     if (gap == 0 || !is_token(up_to_white_space(body))) return 0;
   }
-  if (!has_shape(body, credential)) return 0;
+  if (!has_shape(body, credential)) return glued_key_size(text, body, credential);
   return text.size() - body.size() + up_to_white_space(body).size();
-}
-
-bool starts_with_prefix(std::string_view text, const Credential& credential) {
-  const std::string_view start = text.substr(0, credential.prefix.size());
-  return in_any_case(credential.kind) ? equals_ignore_ascii_case(start, credential.prefix)
-                                      : start == credential.prefix;
 }
 
 /// What this credential takes at the start of the text, up to the next white space, or nothing.

@@ -148,8 +148,14 @@ TEST(Hygiene, AnInvisibleCharacterInsideAKeyNeitherEndsNorShortensIt) {
 
 TEST(Hygiene, WhatAReplacedCredentialEndsIsNoKeyLeftBehind) {
   // Before the token went, the capitals ran on into "Bearer" and were too many for a key id.
-  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLEBearer " + body(40) + " kept"), "[REDACTED] kept");
-  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLEBearer"), "AKIAIOSFODNN7EXAMPLEBearer");
+  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLEBearer " + body(40) + " kept"),
+            "[REDACTED][REDACTED] kept");
+  // Keys written together.
+  EXPECT_EQ(clean_text("AKIAIOSFODNN7EXAMPLEAKIAIOSFODNN7EXAMPL2AKIAIOSFODNN7EXAMPL3"
+                       "AKIAIOSFODNN7EXAMPL4AKIAIOSFODNN7EXAMPL5ghp_" +
+                       body(36) + " kept"),
+            "[REDACTED][REDACTED][REDACTED][REDACTED][REDACTED] kept");
+  EXPECT_EQ(clean_text("ASIANORTHEAST1PRIMARY"), "ASIANORTHEAST1PRIMARY");
 }
 
 TEST(Hygiene, APasswordOrASettingNamedLikeOneKeepsItsNameAndLosesItsValue) {
