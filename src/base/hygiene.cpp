@@ -324,12 +324,12 @@ Match setting_value(std::string_view text, std::string_view before, std::size_t 
   return value == 0 ? Match{} : Match{size, size + value};
 }
 
-/// In "scheme://user:password@host/path", the password, which may hold '@' and ':': from the first
-/// ':' to the last '@' before the path.
+/// In "scheme://user:password@host/path", the password, which may hold '@', ':', '?' and '#' as
+/// users write it: from the first ':' to the last '@' before the path.
 Match address_password(std::string_view text, std::size_t size) {
   // The path first: a text of many addresses is then read once.
   const std::string_view rest = text.substr(size);
-  const std::string_view authority = up_to_white_space(rest.substr(0, rest.find_first_of("/?#")));
+  const std::string_view authority = up_to_white_space(rest.substr(0, rest.find('/')));
   const std::size_t at = authority.rfind('@');
   const std::size_t colon = authority.find(':');
   if (at == std::string_view::npos || colon == std::string_view::npos || colon + 1 >= at) {

@@ -166,6 +166,7 @@ TEST(Hygiene, APasswordOrASettingNamedLikeOneKeepsItsNameAndLosesItsValue) {
        "http://u:[REDACTED]@h https://u:[REDACTED]@h/?q redis://:[REDACTED]@h:6379 "
        "mongodb+srv://u:[REDACTED]@c/d amqp://g:[REDACTED]@l"},
       {"mysql://root:p@ss:w@db/x", "mysql://root:[REDACTED]@db/x"},
+      {"postgres://u:p#a?ss@h/x?q=1#top", "postgres://u:[REDACTED]@h/x?q=1#top"},
       {"git clone https://ghp_" + body(36) + ":x-oauth-basic@github.com/o/r",
        "git clone https://[REDACTED][REDACTED]@github.com/o/r"},
       // Flags, with '=' or a blank, whatever comes before the word.
