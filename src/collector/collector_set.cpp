@@ -61,7 +61,9 @@ CollectorSet::CollectorSet(const std::vector<std::string>& hidden_agents,
 
 std::vector<AgentSession> CollectorSet::tick(const Now& now) {
   const bool full_tick = tick_counter_++ % FULL_TICK_INTERVAL == 0;
-  auto snapshot = ProcessSnapshot::capture(process_table_.read_process_table(now), full_tick, now);
+  auto snapshot =
+      ProcessSnapshot::capture(process_table_.read_process_table(now), full_tick, now,
+                               [&](Pid pid) { return process_table_.is_another_users(pid); });
   snapshot.first_tick_patience = first_tick_patience;
   add_ports(snapshot);
   add_mcp_servers(snapshot);

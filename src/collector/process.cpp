@@ -16,20 +16,20 @@ std::vector<std::string> words_of(const ProcessInfo& process) {
 
 }  // namespace
 
-ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, const Now& now) {
+ProcessSnapshot ProcessSnapshot::capture(ProcessMap processes, bool full_tick, const Now& now,
+                                         const std::function<bool(Pid)>& is_another_users) {
   ProcessSnapshot snapshot{.processes = std::move(processes), .full_tick = full_tick, .now = now};
   snapshot.children = build_children_map(snapshot.processes);
   for (const AgentCli agent : ALL_AGENTS) {
     std::vector<Pid>& pids = snapshot.agents[agent];
+    std::vector<Pid>& others = snapshot.others_agents[agent];
     for (const auto& [pid, process] : snapshot.processes) {
-      if (command_runs_agent(process.command, agent)) pids.push_back(pid);
+      if (!command_runs_agent(process.command, agent)) continue;
+      (is_another_users(pid) ? others : pids).push_back(pid);
+      snapshot.arguments[pid] = AgentArguments::parse(words_of(process), agent);
     }
     std::ranges::sort(pids);
-  }
-  for (const AgentCli agent : ALL_AGENTS) {
-    for (const Pid pid : snapshot.agents[agent]) {
-      snapshot.arguments[pid] = AgentArguments::parse(words_of(snapshot.processes[pid]), agent);
-    }
+    std::ranges::sort(others);
   }
   for (const Pid server : find_codex_app_server_pids(snapshot)) {
     std::erase(snapshot.children[snapshot.processes.at(server).ppid], server);

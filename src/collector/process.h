@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,9 +40,13 @@ struct ProcessSnapshot {
   /// Without the links to Codex app-servers: one serves every session, whichever started it, so
   /// no walk may enter it from above.
   ChildrenMap children;
-  /// The processes for which `command_runs_agent` holds, ascending.
+  /// The processes for which `command_runs_agent` holds, ascending, but for other users': this
+  /// user's files hold no session of theirs, however alike their folders and times.
   std::map<AgentCli, std::vector<Pid>> agents;
-  /// Of the agents' processes.
+  /// Other users' agent processes, ascending. None has a row, and what one holds or names is no
+  /// one's session either.
+  std::map<AgentCli, std::vector<Pid>> others_agents;
+  /// Of the agents' processes, other users' too.
   std::map<Pid, AgentArguments> arguments;
   /// Known only for what agents have started.
   platform::PortMap listening_ports;
@@ -57,8 +62,10 @@ struct ProcessSnapshot {
   std::chrono::milliseconds first_tick_patience{std::chrono::seconds(1)};
   Now now;
 
-  /// The view of a process table, still without ports and Codex server data.
-  static ProcessSnapshot capture(ProcessMap processes, bool full_tick, const Now& now);
+  /// The view of a process table, still without ports and Codex server data. Only of agents is it
+  /// asked whose they are.
+  static ProcessSnapshot capture(ProcessMap processes, bool full_tick, const Now& now,
+                                 const std::function<bool(Pid)>& is_another_users);
 
   const ProcessInfo* find(Pid pid) const;
   const std::vector<Pid>& pids_running(AgentCli agent) const { return agents.at(agent); }

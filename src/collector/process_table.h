@@ -26,6 +26,8 @@ class CpuMeter {
 class ProcessTable {
  public:
   ProcessMap read_process_table(const Now& now) { return meter_.measure(reader_.read(), now); }
+  /// Of a process of the last read.
+  bool is_another_users(Pid pid) { return reader_.is_another_users(pid); }
 
  private:
   platform::ProcessReader reader_;

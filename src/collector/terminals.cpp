@@ -10,14 +10,13 @@
 namespace orvex {
 namespace {
 
-/// Without launchers, and without another user's processes: this user's files hold no session of
-/// theirs, however alike their folders and times.
+/// Without launchers.
 std::vector<Terminal> terminals_among(const std::vector<Pid>& pids, AgentCli agent,
                                       const ProcessSnapshot& snapshot) {
   const std::set<Pid> launchers = find_launchers(agent, pids, snapshot.processes);
   std::vector<Terminal> terminals;
   for (const Pid pid : pids) {
-    if (launchers.contains(pid) || platform::is_another_users_process(pid)) continue;
+    if (launchers.contains(pid)) continue;
     const ProcessInfo& process = snapshot.processes.at(pid);
     terminals.push_back({.pid = pid,
                          .started_at_ms = process.started_at_ms,

@@ -34,6 +34,9 @@ class ProcessReader {
 
   /// Every running process that can be read. One that has ended is left out, reaped or not.
   std::vector<ProcessRecord> read();
+  /// Whether a process of the last read runs, in any way, as a user other than this program's.
+  /// Each process is asked once for as long as its record stays the same.
+  bool is_another_users(Pid pid);
 
  private:
   struct State;
@@ -41,9 +44,6 @@ class ProcessReader {
 };
 
 Pid own_pid();
-
-/// Whether the process runs, in any way, as a user other than this program's.
-bool is_another_users_process(Pid pid);
 
 /// These give nothing for a process that has ended or may not be inspected.
 std::optional<Path> process_working_folder(Pid pid);

@@ -138,17 +138,20 @@ TEST(OrphanPorts, AreNoneWhileTheirSessionsAgentLivesWhoeverTheirParent) {
 }
 
 /// An agent that a session started, 12, is a session of its own, or one to come, or serves
-/// others: the outer session 10 leaves behind only its dev server 14. What 12 runs, 13, is its own.
+/// others, or is another user's: the outer session 10 leaves behind only its dev server 14. What 12
+/// runs, 13, is its own.
 TEST(OrphanPorts, AreNeverAnAgentAndWhatANestedAgentRunsIsItsOwn) {
   struct Case {
     std::string command;
     bool has_row = false;
     PidKind pid_kind = PidKind::Own;
+    std::set<Pid> others;
   };
   const std::vector<Case> cases = {{"opencode serve --port 4096", true, PidKind::Daemon},
                                    {"opencode serve --port 4096"},
                                    {"opencode web --port 4097"},
                                    {"claude", true},
+                                   {"claude", false, PidKind::Own, {12}},
                                    {"codex", true},
                                    {"codex"},
                                    {"codex mcp-server"},
@@ -156,16 +159,18 @@ TEST(OrphanPorts, AreNeverAnAgentAndWhatANestedAgentRunsIsItsOwn) {
   const auto orphan = [](Port port, Pid pid, std::string_view project) {
     return FieldsAre(port, pid, testing::_, project, 0);
   };
-  for (const auto& [command, has_row, pid_kind] : cases) {
+  for (const auto& [command, has_row, pid_kind, others] : cases) {
     for (const Pid parent : {10, 11}) {  // Run by the agent itself, or by its shell.
       for (const bool inner_first : {true, false}) {
         const std::string name =
-            fmt::format("{} below {}, listed {}", command, parent, inner_first ? "first" : "last");
+            fmt::format("{}{} below {}, listed {}", others.empty() ? "" : "another user's ",
+                        command, parent, inner_first ? "first" : "last");
         auto snapshot = test::snapshot_of({{.command = "claude", .pid = 10},
                                            {.command = "bash", .pid = 11, .ppid = 10},
                                            {.command = command, .pid = 12, .ppid = parent},
                                            {.command = "node dev.js", .pid = 13, .ppid = 12},
-                                           {.command = "node vite", .pid = 14, .ppid = 10}});
+                                           {.command = "node vite", .pid = 14, .ppid = 10}},
+                                          test::NOON, true, others);
         snapshot.listening_ports = {{12, {4096}}, {13, {3000}}, {14, {5173}}};
         const AgentSession outer{.project_name = "outer",
                                  .children = {{11, "bash"},

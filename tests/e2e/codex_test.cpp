@@ -1,4 +1,5 @@
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -187,6 +188,60 @@ TEST_F(Codex, AnotherUsersTerminalHasNoneOfThisUsersRollouts) {
   auto found = sessions();
   EXPECT_THAT(found, ElementsAre(testing::Key("new")));
   EXPECT_EQ(found["new"]["pid"].u64(), own);
+}
+
+/// Run as another user, and holding a rollout of theirs or of this user, their app-server, terminal
+/// or MCP server shows nothing of it, nor does this user's terminal in the same folder get it.
+TEST_F(Codex, WhatAnotherUsersProcessHoldsIsNoSessionHereAndTheyAreNotListed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
+  const CivilTime today = utc_time(platform::read_clock());
+  const auto rollout = [&](const std::string& folder, const CodexMeta& meta,
+                           const std::string& records = "") {
+    const std::string name = folder + "/rollout-" + meta.id + ".jsonl";
+    machine.home.write(name, meta_record(meta) + records);
+    machine.home.set_mtime(name, platform::read_clock().unix_ms + 60'000);
+    return machine.home.path(name);
+  };
+  const std::string theirs = "other/.codex/sessions/2026/03/05";
+  const Path turn = rollout(
+      theirs, {.id = "turn", .cwd = shop},
+      item_record("UserMessage", "their prompt") + dated_ahead(event_record("task_started")));
+  const Path desktop =
+      rollout(theirs, {.id = "desktop", .cwd = shop, .originator = "Codex Desktop"});
+  const Path mcp = rollout(".codex/sessions/2026/03/05", {.id = "mcp", .cwd = shop});
+  // This user's terminal that holds nothing has it, unless another user's process holds it.
+  const Path newest =
+      rollout(fmt::format(".codex/sessions/{:04}/{:02}/{:02}", today.year, today.month, today.day),
+              {.id = "newest", .cwd = shop});
+
+  const std::string other_user = "user=1000";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"codex", {"app-server", "hold=" + turn, other_user}},
+      {"codex", {"app-server", "hold=" + desktop, other_user}},
+      {"codex", {"app-server", "hold=" + newest, other_user}},
+      {"codex", {"hold=" + newest, other_user}},
+      {"claude", {other_user, "--", machine.stand_in("codex"), "mcp-server", "hold=" + mcp}}};
+  for (const auto& [name, arguments] : cases) {
+    const std::string what = fmt::format("{} {}", name, fmt::join(arguments, " "));
+    const std::vector<StandIn> family = machine.start(name, arguments, shop);
+    const bool holds_newest = std::ranges::count(arguments, "hold=" + newest) > 0;
+    for (const bool with_own_terminal : {false, true}) {
+      const Pid own = with_own_terminal ? machine.start("codex", {}, shop)[0].pid : 0;
+      std::map<std::string, std::uint64_t> pids;
+      const json::Value snapshot = machine.snapshot();
+      for (const json::Value session : snapshot["sessions"].items()) {
+        pids[std::string(session["session_id"].text())] = session["pid"].u64().value_or(0);
+      }
+      EXPECT_THAT(items_of(snapshot["mcp_servers"]), IsEmpty()) << what;
+      if (own == 0 || holds_newest) {
+        EXPECT_THAT(pids, IsEmpty()) << what << (own != 0 ? ", with this user's terminal" : "");
+      } else {
+        EXPECT_THAT(pids, ElementsAre(Pair("newest", own))) << what;
+      }
+      if (own != 0) machine.end(own);
+    }
+    for (const StandIn& each : family) machine.end(each.pid);
+  }
 }
 
 TEST_F(Codex, ItsQuotaLimitsTheSessionAndOutlivesItInTheCache) {

@@ -5,6 +5,7 @@
 //   spin            use CPU
 //   stubborn        ignore SIGTERM, so that only SIGKILL ends it
 //   user=ID         become that user and group, as root may; what comes before is done first
+//   flip=ID         become that user later, on SIGUSR1
 //   -- PROGRAM ...  start that program, usually another stand-in, as a child
 //
 // and ignores other arguments. Once ready it prints "PID PORT", then waits to be ended.
@@ -47,6 +48,9 @@ bool become(int id) {
          setresuid(user, user, user) == 0;
 }
 
+int flip_to = -1;
+void flip(int /*signal*/) { become(flip_to); }
+
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
@@ -59,6 +63,10 @@ int main(int /*argc*/, char** argv) {
     if (argument == "spin") spin = true;
     if (argument == "stubborn") std::signal(SIGTERM, SIG_IGN);
     if (argument.starts_with("user=") && !become(std::stoi(*argv + 5))) return 1;
+    if (argument.starts_with("flip=")) {
+      flip_to = std::stoi(*argv + 5);
+      std::signal(SIGUSR1, flip);
+    }
   }
   dprintf(STDOUT_FILENO, "%d %d\n", getpid(), port);
   if (*argv != nullptr && fork() == 0) {

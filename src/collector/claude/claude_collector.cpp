@@ -14,11 +14,19 @@
 namespace orvex {
 namespace {
 
-/// The Claude Code processes, but for those that this program started to ask for titles.
+/// This user's Claude Code processes, but for those that this program started to ask for titles.
 std::vector<Pid> session_pids(const ProcessSnapshot& snapshot) {
   std::vector<Pid> pids = snapshot.pids_running(AgentCli::Claude);
   const Pid own_pid = platform::own_pid();
   std::erase_if(pids, [&](Pid pid) { return descends_from(pid, own_pid, snapshot.processes); });
+  return pids;
+}
+
+/// With other users' too, ascending.
+std::vector<Pid> with_others(std::vector<Pid> pids, const ProcessSnapshot& snapshot) {
+  const std::vector<Pid>& others = snapshot.others_agents.at(AgentCli::Claude);
+  pids.insert(pids.end(), others.begin(), others.end());
+  std::ranges::sort(pids);
   return pids;
 }
 
@@ -152,9 +160,8 @@ ClaudeCollector::ClaudeCollector(std::vector<Path> extra_dirs, const platform::U
       settings_(folders.profile) {}
 
 std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapshot) {
-  const std::vector<Pid> pids = session_pids(snapshot);
-  std::vector<Pid> this_users = pids;
-  std::erase_if(this_users, platform::is_another_users_process);
+  const std::vector<Pid> this_users = session_pids(snapshot);
+  const std::vector<Pid> pids = with_others(this_users, snapshot);
   if (snapshot.full_tick || resolved_dirs_.empty()) {
     resolved_dirs_ = discover_claude_config_dirs(extra_dirs_, profile_);
   }

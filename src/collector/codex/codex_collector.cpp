@@ -152,7 +152,12 @@ void CodexCollector::find_rollouts(Tick& tick) {
   tick.open_in_server = {tick.served.begin(), tick.served.end()};
   for (const auto& [server, paths] : tick.snapshot.app_server_rollouts) add_served(server, paths);
 
-  for (const Path& path : tick.snapshot.mcp_rollout_paths) {
+  // An MCP server's rollouts are no session, and what another user's process holds is no one's.
+  std::set<Path> set_aside = tick.snapshot.mcp_rollout_paths;
+  for (const Pid pid : tick.snapshot.others_agents.at(AgentCli::Codex)) {
+    for (Path& path : held_rollouts(pid)) set_aside.insert(std::move(path));
+  }
+  for (const Path& path : set_aside) {
     Rollout* hidden = rollouts_.find(path);
     if (hidden == nullptr) continue;
     hidden->claimed = true;

@@ -43,6 +43,15 @@ std::string read_arguments(Pid pid) {
   return line;
 }
 
+// The owner of the process's folder would not do: for one that forbids inspection it is root. Each
+// of its ids, real, effective, saved and of the file system, must be ours.
+bool runs_as_another_user(Pid pid) {
+  const std::string status = read_proc_file(proc_path(pid, "status")).value_or("");
+  const std::string id = std::to_string(::getuid());
+  return !status.empty() &&
+         !contains(status, "\nUid:\t" + id + '\t' + id + '\t' + id + '\t' + id + '\n');
+}
+
 /// The clock of the CPU time of all the process's threads. Reading it costs a fraction of what
 /// reading the stat file does.
 std::optional<clockid_t> cpu_clock_of(Pid pid) {
@@ -58,8 +67,12 @@ struct KnownProcess {
   std::optional<clockid_t> cpu_clock;
   /// Taken just before the record was read.
   std::optional<std::uint64_t> cpu_ns;
+  /// Asked for only when wanted. Changing users takes CPU time, after which the record is read
+  /// again, and this asked anew.
+  std::optional<bool> another_users;
 
   void read() {
+    another_users.reset();
     const std::string line = read_proc_file(proc_path(record.pid, "stat")).value_or("");
     const StatLine stat(line);
     running = stat.is_running();
@@ -170,13 +183,12 @@ std::vector<ProcessRecord> ProcessReader::read() {
 
 Pid own_pid() { return ::getpid(); }
 
-// The owner of the process's folder would not do: for one that forbids inspection it is root. Each
-// of its ids, real, effective, saved and of the file system, must be ours.
-bool is_another_users_process(Pid pid) {
-  const std::string status = read_proc_file(proc_path(pid, "status")).value_or("");
-  const std::string id = std::to_string(::getuid());
-  return !status.empty() &&
-         !contains(status, "\nUid:\t" + id + '\t' + id + '\t' + id + '\t' + id + '\n');
+bool ProcessReader::is_another_users(Pid pid) {
+  const auto known = state_->known.find(pid);
+  if (known == state_->known.end()) return runs_as_another_user(pid);
+  std::optional<bool>& answer = known->second.another_users;
+  if (!answer) answer = runs_as_another_user(pid);
+  return *answer;
 }
 
 std::optional<Path> process_working_folder(Pid pid) { return read_link(proc_path(pid, "cwd")); }

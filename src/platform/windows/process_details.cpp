@@ -143,7 +143,7 @@ std::optional<std::string> process_env_var(Pid pid, std::string_view name) {
 
 std::vector<std::string> process_arguments(Pid /*pid*/) { return {}; }
 
-bool is_another_users_process(Pid pid) {
+bool runs_as_another_user(Pid pid) {
   const Handle process = own(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;
   return user_of(raw(process)) != user_of(::GetCurrentProcess());

@@ -71,9 +71,15 @@ bool is_the_one(HANDLE process, const ProcessIdentity& seen,
 }  // namespace
 
 struct ProcessReader::State {
+  /// A Windows process keeps the command line and the user that it started with.
+  struct Known {
+    std::string command;
+    std::optional<bool> another_users;
+  };
+
   std::vector<char> buffer;
-  /// By pid and start time. A Windows process keeps the command line that it started with.
-  std::map<std::pair<Pid, std::uint64_t>, std::string> commands;
+  /// By pid and start time.
+  std::map<std::pair<Pid, std::uint64_t>, Known> known;
 };
 
 ProcessReader::ProcessReader() : state_(std::make_unique<State>()) {}
@@ -81,17 +87,27 @@ ProcessReader::~ProcessReader() = default;
 
 std::vector<ProcessRecord> ProcessReader::read() {
   std::vector<ProcessRecord> records = running_processes(state_->buffer);
-  auto before = std::exchange(state_->commands, {});
+  auto before = std::exchange(state_->known, {});
   for (ProcessRecord& record : records) {
     const auto known = before.try_emplace({record.pid, record.started_at_ms}).first;
+    std::string& command = known->second.command;
     // One that is still starting cannot be read yet, so a failure is not final.
-    if (known->second.empty()) known->second = process_command(record.pid);
-    if (!known->second.empty()) record.command = known->second;
-    state_->commands.insert(before.extract(known));
+    if (command.empty()) command = process_command(record.pid);
+    if (!command.empty()) record.command = command;
+    state_->known.insert(before.extract(known));
   }
   std::erase_if(records, [](const ProcessRecord& record) { return record.command.empty(); });
   forget_false_parents(records);
   return records;
+}
+
+bool ProcessReader::is_another_users(Pid pid) {
+  // Each pid has one entry, of the process that holds it now.
+  const auto known = state_->known.lower_bound({pid, 0});
+  if (known == state_->known.end() || known->first.first != pid) return runs_as_another_user(pid);
+  std::optional<bool>& answer = known->second.another_users;
+  if (!answer) answer = runs_as_another_user(pid);
+  return *answer;
 }
 
 Pid own_pid() { return ::GetCurrentProcessId(); }

@@ -184,6 +184,25 @@ TEST(Processes, ASleepingProcessIsNotTheChildOfOneThatTookItsParentsPid) {
   EXPECT_NE(std::ranges::find(records, family[1].pid, &ProcessRecord::pid)->ppid, family[0].pid);
 }
 
+TEST(Processes, AreAnotherUsersAlsoOnceTheyBecomeOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
+  test::Machine machine;
+  const Pid own = machine.start("agent", {}, "/")[0].pid;
+  const Pid theirs = machine.start("agent", {"user=1000"}, "/")[0].pid;
+  const Pid flips = machine.start("agent", {"flip=1000"}, "/")[0].pid;
+  ProcessReader reader;
+  reader.read();
+  EXPECT_FALSE(reader.is_another_users(own));
+  EXPECT_TRUE(reader.is_another_users(theirs));
+  EXPECT_FALSE(reader.is_another_users(flips));
+  ::kill(static_cast<pid_t>(flips), SIGUSR1);
+  EXPECT_TRUE(test::eventually([&] {
+    reader.read();
+    return reader.is_another_users(flips);
+  }));
+  EXPECT_FALSE(reader.is_another_users(own));
+}
+
 TEST(Processes, AnEndedProcessIsGoneBeforeItIsReaped) {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(0);
