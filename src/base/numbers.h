@@ -51,6 +51,19 @@ constexpr double percent_of(std::uint64_t part, std::uint64_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole) * 100.0;
 }
 
+/// A session may go on in a smaller window than it has filled, so that its context is more than
+/// the whole window (300 % after a model with a larger one), but no change of model leaves a
+/// hundred windows' worth.
+inline constexpr double MAX_CONTEXT_PERCENT = 10'000;
+
+/// The share of `window` that the context of one request fills, in percent, as every reader gives
+/// it. The context is a count of one request, whatever parts a reader adds up to it, so past
+/// MAX_TOKENS it is none; so is a share past MAX_CONTEXT_PERCENT. None, like no window, gives 0.
+constexpr double context_percent(std::uint64_t context, std::uint64_t window) {
+  const double percent = percent_of(plausible_tokens(context).value_or(0), window);
+  return percent <= MAX_CONTEXT_PERCENT ? percent : 0.0;
+}
+
 /// The integer that the whole text spells, or nothing.
 template <std::integral T>
 std::optional<T> parse_integer(std::string_view text, int base = 10) {

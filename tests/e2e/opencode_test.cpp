@@ -126,7 +126,8 @@ TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
                     reply(written)));
     const json::Value session = only_session();
     EXPECT_EQ(session["total_tokens"].u64(), 21'994 + 2 * once);
-    EXPECT_EQ(session["context_percent"].number(), once != 0 ? percent_of(once, 200'000) : 10.0);
+    // A count that one request could hold, but not in a hundred windows.
+    EXPECT_EQ(session["context_percent"].number(), once != 0 ? 0.0 : 10.0);
     sql("DELETE FROM message WHERE id LIKE 'odd%'");
   }
   sql("INSERT INTO message VALUES ('odd', 'ses_1', 100, 'not JSON')");
@@ -159,6 +160,19 @@ TEST_F(OpenCode, AMessageWithOddDataCountsAsNoneAndTheOthersAreRead) {
     EXPECT_EQ(session["total_tokens"].u64(), 21'994U);
     EXPECT_EQ(session["model"].text(), model);
     sql(undo);
+  }
+}
+
+TEST_F(OpenCode, AContextThatNoRequestCouldHoldIsNone) {
+  machine.start("opencode", {}, folder);
+  for (const auto& [parts, context, percent] : WRITTEN_CONTEXTS) {
+    SCOPED_TRACE(context);
+    sql(fmt::format(R"(INSERT INTO message VALUES ('big', 'ses_1', 100,
+        '{{"role":"assistant","modelID":"big[1m]",
+           "tokens":{{"input":{},"output":0,"cache":{{"read":{},"write":{}}}}}}}'))",
+                    parts[0], parts[1], parts[2]));
+    EXPECT_EQ(only_session()["context_percent"].number(), percent);
+    sql("DELETE FROM message WHERE id = 'big'");
   }
 }
 

@@ -1,3 +1,6 @@
+#include <regex>
+
+#include "base/numbers.h"
 #include "support/screen_fixture.h"
 
 namespace orvex::ui {
@@ -85,9 +88,35 @@ TEST_F(Screen, AFigureIsNeverClippedIntoAnother) {
   EXPECT_THAT(draw(90, 30), HasSubstr(" 101.4k│"));
   EXPECT_THAT(draw(100, 30), HasSubstr("Input :■■■■■ 101k│"));
   const std::string text = draw(130, 30);
-  for (const char* figure : {"*CC 4194302 ", " 123…│", " 4194303 ccc", "c…    2M :54321│"}) {
+  for (const char* figure :
+       {"*CC 4194302 ", "—            │", " 4194303 ccc", "c…    2M :54321│"}) {
     EXPECT_THAT(text, HasSubstr(figure));
   }
+}
+
+TEST_F(Screen, ANumberTooWideForItsCellIsShownWholeOrNotAtAll) {
+  constexpr std::uint64_t most = MAX_TOTAL_TOKENS;
+  app.sessions = {{.session_id = "abcdefghijkl",
+                   .project_name = "shop",
+                   .model = "claude-opus",
+                   .subagents = {{"helper", "done", 4 * most}},
+                   .context_percent = 10'000,
+                   .input_tokens = most,
+                   .output_tokens = most,
+                   .cache_read_tokens = most,
+                   .cache_create_tokens = most,
+                   .mem_mb = 123'456'789,
+                   .context_window = MAX_TOKENS,
+                   .turn_count = 123'456,
+                   .compaction_count = 99'999}};
+  app.tree_view = true;
+  app.update_aggregates();
+  const std::regex cut_number("[0-9][.,]?…");
+  for (int width = 40; width <= 220; ++width) {
+    const std::string text = draw(width, 40);
+    ASSERT_FALSE(std::regex_search(text, cut_number)) << text;
+  }
+  EXPECT_THAT(draw(160, 48), HasSubstr(" 10000% "));
 }
 
 TEST_F(Screen, AStaleQuotaIsDimmedAndLosesItsCountdown) {

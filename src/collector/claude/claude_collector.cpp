@@ -118,7 +118,7 @@ void add_effort_and_context(AgentSession& session, const TranscriptState& transc
   const std::string& model = transcript.model == NO_MODEL ? settings.model : transcript.model;
   session.effort = transcript.effort.empty() ? settings.effort : transcript.effort;
   session.context_window = claude_context_window(model, settings, usage.peak_context_tokens);
-  session.context_percent = percent_of(usage.context_tokens, session.context_window);
+  session.context_percent = context_percent(usage.context_tokens, session.context_window);
 }
 
 void add_memory(AgentSession& session, const Path& project_folder) {

@@ -43,10 +43,12 @@ UsageTotals with_response(const UsageTotals& before, const TokenCounts& usage) {
 }  // namespace
 
 std::uint64_t TokenCounts::context() const {
-  return saturating_add(input, cache_read, cache_create);
+  return plausible_tokens(saturating_add(input, cache_read, cache_create)).value_or(0);
 }
 
-std::uint64_t TokenCounts::total() const { return saturating_add(context(), output); }
+std::uint64_t TokenCounts::total() const {
+  return saturating_add(input, cache_read, cache_create, output);
+}
 
 bool UsageLedger::add(json::Value message) {
   const std::string_view id = message["id"].text();

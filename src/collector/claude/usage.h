@@ -15,7 +15,8 @@ struct TokenCounts {
   std::uint64_t cache_read = 0;
   std::uint64_t cache_create = 0;
 
-  /// All that the request sent, whether the cache had it or not.
+  /// All that the request sent, whether the cache had it or not. 0 past what one request could
+  /// hold, so that a broken record neither fills the window nor tells of a larger one.
   std::uint64_t context() const;
   std::uint64_t total() const;
   bool operator==(const TokenCounts&) const = default;

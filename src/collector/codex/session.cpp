@@ -42,7 +42,7 @@ AgentSession session_from_rollout(const RolloutState& rollout) {
           .tool_calls = rollout.tool_calls,
           .agent_cli = AgentCli::Codex,
           .started_at_ms = rollout.started_at_ms,
-          .context_percent = percent_of(rollout.context_tokens, rollout.model_context_window),
+          .context_percent = context_percent(rollout.context_tokens, rollout.model_context_window),
           .input_tokens = rollout.uncached_input_tokens,
           .output_tokens = rollout.output_tokens,
           .cache_read_tokens = rollout.cached_input_tokens,

@@ -75,8 +75,9 @@ Line window_cell(const Theme& theme, const AgentSession& session, int width) {
   const std::string compactions =
       session.compaction_count > 0 ? fmt::format(" C{}", session.compaction_count) : "";
   if (session.context_window == 0) return {{std::string(trim(compactions)), muted}};
-  return {{format_token_count(session.context_window, width - display_width(compactions)), muted},
-          figure(compactions, muted)};
+  return {
+      figure(format_token_count(session.context_window, width - display_width(compactions)), muted),
+      figure(compactions, muted)};
 }
 
 void draw_context_table(Buffer& buffer, const App& app, Rect area) {

@@ -26,7 +26,8 @@ std::multimap<Port, const AgentSession*> session_ports(const App& app) {
 /// The project's name gives way to the mark after it.
 Line port_line(Port port, Rgb color, const Span& project, const std::string& mark, int width) {
   return tui::squeeze(
-      {{fmt::format(" :{:<4} ", port), plain(color)}, project, {mark, project.style}}, 1, width);
+      {figure(fmt::format(" :{:<4} ", port), plain(color)), project, {mark, project.style}}, 1,
+      width);
 }
 
 std::vector<Line> session_lines(const App& app, int width) {

@@ -40,7 +40,7 @@ Line share_line(const App& app, const AgentSession& session, const TokenKind& ki
   append(line, gradient_bar(percent_of(count, total_tokens(session)), std::clamp(width - 18, 5, 15),
                             ramp, app.theme.bar_empty));
   line.push_back({" "});
-  line.push_back({format_token_count(count, width - line_width(line)), plain(ramp.at(80))});
+  line.push_back(figure(format_token_count(count, width - line_width(line)), plain(ramp.at(80))));
   return line;
 }
 

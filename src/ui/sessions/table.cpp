@@ -50,7 +50,7 @@ Span session_cell(const App& app, std::size_t index, Column column, int width) {
   switch (column) {
     case Column::Marker: return {index == app.selected ? "►" : " ", plain(theme.key)};
     case Column::Ai: return agent_tag(session.agent_cli);
-    case Column::Pid: return {std::to_string(session.pid), plain(theme.inactive)};
+    case Column::Pid: return figure(std::to_string(session.pid), plain(theme.inactive));
     case Column::Project: return {session.project_name, plain(theme.title)};
     case Column::Session: return {short_session_id(session), plain(theme.accent)};
     case Column::Config: return {session.config_root, plain(theme.inactive)};
@@ -58,12 +58,14 @@ Span session_cell(const App& app, std::size_t index, Column column, int width) {
     case Column::Status: return status_label(app, session.status);
     case Column::Model: return model_label(theme, session);
     case Column::Context:
-      return {fmt::format("{:.0f}%", session.context_percent),
-              plain(ColorRamp(theme.context_gradient).at(session.context_percent))};
-    case Column::Tokens: return {format_token_count(total_tokens(session), width), plain(theme.fg)};
+      return figure(fmt::format("{:.0f}%", session.context_percent),
+                    plain(ColorRamp(theme.context_gradient).at(session.context_percent)));
+    case Column::Tokens:
+      return figure(format_token_count(total_tokens(session), width), plain(theme.fg));
     case Column::Memory:
-      return {session.mem_mb == 0 ? "—" : fmt::format("{}M", session.mem_mb), plain(theme.muted)};
-    case Column::Turn: return {std::to_string(session.turn_count), plain(theme.muted)};
+      return figure(session.mem_mb == 0 ? "—" : fmt::format("{}M", session.mem_mb),
+                    plain(theme.muted));
+    case Column::Turn: return figure(std::to_string(session.turn_count), plain(theme.muted));
   }
   return {};
 }
@@ -85,7 +87,8 @@ Span subagent_cell(const Theme& theme, const AgentSession& session, std::size_t 
                            equals_ignore_ascii_case(subagent.status, "in_progress");
       return working ? Span{"●", plain(theme.ok)} : Span{"✓", plain(theme.inactive)};
     }
-    case Column::Tokens: return {format_token_count(subagent.tokens, width), plain(theme.muted)};
+    case Column::Tokens:
+      return figure(format_token_count(subagent.tokens, width), plain(theme.muted));
     default: return {};
   }
 }

@@ -1,5 +1,6 @@
 #include "collector/claude/claude_collector.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "collector/claude/context_window.h"
@@ -7,6 +8,7 @@
 #include "support/claude_files.h"
 #include "support/processes.h"
 #include "support/scoped_env.h"
+#include "support/token_counts.h"
 
 namespace orvex::test {
 namespace {
@@ -160,6 +162,23 @@ TEST_F(ClaudeCollectorTest, TheNearestSettingsFillInWhatTheTranscriptDoesNotTell
   EXPECT_EQ(collect_one().context_percent, 100.0);
   processes[0].command = "claude --resume x --model claude-opus-4-6[1m]";
   EXPECT_EQ(collect_one().context_percent, 20.0) << "the command line outranks the settings";
+}
+
+TEST_F(ClaudeCollectorTest, AContextThatNoRequestCouldHoldIsNone) {
+  for (const auto& [parts, context, percent] : WRITTEN_CONTEXTS) {
+    session.id = fmt::format("context-{}", context);
+    const auto [input, cache_read, cache_create] = parts;
+    session.write(home, assistant_record({.id = "m1", .input = 1000}) +
+                            assistant_record({.id = "m2",
+                                              .input = input,
+                                              .cache_read = cache_read,
+                                              .cache_create = cache_create}));
+    const AgentSession found = collect_one();
+    // Only a context that counts tells of a larger window.
+    EXPECT_EQ(found.context_window, context != 0 ? 1'000'000U : 200'000U) << context;
+    EXPECT_EQ(found.context_percent, percent) << context;
+    EXPECT_THAT(found.context_history, ElementsAre(1000, context));
+  }
 }
 
 TEST_F(ClaudeCollectorTest, AnOlderVersionMovesOnToTheNewestTranscriptThatCanBeItsOwn) {

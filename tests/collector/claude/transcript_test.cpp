@@ -186,7 +186,8 @@ TEST(Transcript, ACountThatNoModelCouldGiveCountsAsNone) {
         read(before + odd + compaction_record(R"({"postTokens":)" + written + "}"));
     EXPECT_EQ(state.usage.sums, (TokenCounts{10 + once, 20 + once, 30 + once, 40 + once}))
         << written;
-    EXPECT_EQ(state.usage.peak_context_tokens, std::max<std::uint64_t>(80, 3 * once)) << written;
+    // Three counts that one request could each hold, but not together.
+    EXPECT_EQ(state.usage.peak_context_tokens, 80U) << written;
     EXPECT_EQ(state.usage.context_tokens, once) << written;
     EXPECT_THAT(state.token_history, ElementsAre(100, 4 * once)) << written;
   }

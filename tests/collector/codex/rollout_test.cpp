@@ -102,6 +102,24 @@ TEST(Rollout, OnlyAWindowThatAModelCouldHaveIsAWindow) {
   }
 }
 
+TEST(Rollout, AContextThatNoRequestCouldHoldIsNone) {
+  const auto percent_in = [](std::uint64_t context, std::string_view window) {
+    return build_codex_session(
+               parse(meta_record({}) + token_count("9000", std::to_string(context), window)), {},
+               snapshot_of({}))
+        .context_percent;
+  };
+  // Codex writes the sum itself.
+  for (const auto& [parts, context, percent] : WRITTEN_CONTEXTS) {
+    EXPECT_EQ(percent_in(parts[0] + parts[1] + parts[2], "1000000"), percent) << context;
+  }
+  // What a session left from a larger window still counts, up to a hundred windows.
+  EXPECT_EQ(percent_in(600'000, "200000"), 300.0);
+  EXPECT_EQ(percent_in(100'000, "1000"), 10'000.0);
+  EXPECT_EQ(percent_in(100'001, "1000"), 0.0);
+  EXPECT_EQ(percent_in(4'294'967'295, "1000"), 0.0);
+}
+
 TEST(Rollout, TokensAreKnownDuringTheFirstToolAndAfterACompaction) {
   const std::string during_tool =
       rollout_record("token_usage_record", 0,
