@@ -171,13 +171,15 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
   // Several processes may have one session open: each has its row.
   auto before = std::exchange(transcripts_, {});
   for (const auto& [file, dir] : live) {
-    const TranscriptChoice choice = choose_transcript(file, dir->projects_dir, context);
+    const TranscriptChoice choice =
+        transcript_choices_.choose(file, dir->projects_dir, context, snapshot.now.unix_ms);
     const std::pair key(dir->projects_dir, choice.session_id);
     transcripts_.insert(before.extract(key));
     sessions.push_back(build_session(file, *dir, choice, transcripts_[key], snapshot));
   }
   settings_.end_tick();
   session_files_.end_tick();
+  transcript_choices_.end_tick();
   dirs_around_.end_tick();
   return sessions;
 }
@@ -190,8 +192,7 @@ std::vector<ClaudeCollector::LiveFile> ClaudeCollector::live_files(
     const std::vector<Pid>& pids, const ProcessSnapshot& snapshot) {
   std::vector<LiveFile> live;
   for (const ClaudeConfigDir& dir : resolved_dirs_) {
-    for (SessionFile& file : session_files_.read(dir.sessions_dir)) {
-      if (!std::ranges::binary_search(pids, file.pid)) continue;
+    for (SessionFile& file : session_files_.read(dir.sessions_dir, pids)) {
       if (!file.may_be_of(started_ms_of(file.pid, snapshot), snapshot.now.unix_ms)) continue;
       // A process has one file. Another that names its pid, in another folder, was left by an
       // earlier holder of the pid, which ended before this one started.
