@@ -9,6 +9,12 @@ bool is_folder(const Path& path) {
   return info && info->kind == FileKind::Folder;
 }
 
+std::vector<FolderEntry> list_folder(const Path& folder) {
+  std::vector<FolderEntry> entries;
+  visit_folder(folder, [&](const FolderEntry& entry) { entries.push_back(entry); });
+  return entries;
+}
+
 Result<std::string> read_file(const Path& path, std::uint64_t max_size) {
   const auto file = File::open(path);
   if (!file) return file.error();

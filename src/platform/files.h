@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,6 +56,8 @@ struct FolderEntry {
 
 /// A folder's entries in the system's order, without "." and ".."; none when it cannot be listed.
 std::vector<FolderEntry> list_folder(const Path& folder);
+/// The same entries, one at a time, for a folder that may hold a great many.
+void visit_folder(const Path& folder, const std::function<void(const FolderEntry&)>& visit);
 
 /// A regular file open for reading. Its owner can still write, rename and delete it.
 class File {

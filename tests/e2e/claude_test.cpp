@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/summary_job.h"
 #include "platform/files.h"
 #include "support/claude_files.h"
 #include "support/linux/machine.h"
+#include "support/linux/tmux.h"
 #include "support/scoped_env.h"
 
 namespace orvex::test {
@@ -189,6 +193,35 @@ TEST_F(Claude, AModelChosenOnTheCommandLineSetsTheWindowButAPromptNamingOneDoesN
     EXPECT_EQ(only_session()["context_window"].u64(), window) << testing::PrintToString(arguments);
     machine.end(session.pid);
   }
+}
+
+TEST_F(Claude, TheOpenScreenFindsTheTranscriptsOfItsFirstPromptAndOfAClear) {
+  machine.allow("tmux");
+  const Tmux tmux{machine, 160, 48};
+  // Claude Code turns the space into "-" too, and names the folder otherwise than we would.
+  session.cwd = machine.home.make_folder("my shop");
+  std::string name = session.cwd;
+  std::ranges::replace_if(
+      name, [](unsigned char c) { return std::isalnum(c) == 0; }, '-');
+  const std::string folder = ".claude/projects/" + name;
+  const std::uint64_t long_ago_ms = just_now_ms() - 86'400'000;
+  for (const std::string& ended :
+       {folder + "/ended.jsonl", std::string(".claude/projects/-x/y.jsonl")}) {
+    machine.home.write(ended, prompt_record("an ended session's"));
+    machine.home.set_mtime(ended, long_ago_ms);
+    machine.home.set_mtime(ended.substr(0, ended.rfind('/')), long_ago_ms);
+  }
+  start({}, "");
+  machine.home.set_mtime(".claude/projects", long_ago_ms);
+  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  ASSERT_TRUE(tmux.shows("waiting for input"));
+
+  const int now = seconds_since_noon();
+  machine.home.write(folder + "/" + session.id + ".jsonl", prompt_record("the first prompt", now));
+  EXPECT_TRUE(tmux.shows("the first prompt"));
+  // An older version leaves the old id in its session file.
+  machine.home.write(folder + "/after-clear.jsonl", prompt_record("after the clear", now + 1));
+  EXPECT_TRUE(tmux.shows("after the clear"));
 }
 
 TEST_F(Claude, AHiddenAgentIsNotRead) {

@@ -1,6 +1,5 @@
 #include "support/temp_folder.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -68,10 +67,5 @@ bool TempFolder::exists(std::string_view name) const {
 }
 
 void TempFolder::remove(std::string_view name) const { fs::remove_all(native(path(name))); }
-
-void TempFolder::set_mtime(std::string_view name, std::uint64_t unix_ms) const {
-  const std::chrono::sys_time<std::chrono::nanoseconds> time{std::chrono::milliseconds(unix_ms)};
-  fs::last_write_time(native(path(name)), std::chrono::file_clock::from_sys(time));
-}
 
 }  // namespace orvex::test

@@ -28,6 +28,7 @@ class TempFolder {
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
   void remove(std::string_view name) const;
+  /// Of a file or a folder.
   void set_mtime(std::string_view name, std::uint64_t unix_ms) const;
 
  private:

@@ -176,7 +176,7 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
   });
   std::vector<Path> folders;
   for (const auto& [file, dir] : live) {
-    folders.push_back(transcript_folder(file, dir->projects_dir));
+    folders.push_back(transcript_choices_.folder_of(file, dir->projects_dir, snapshot.now.unix_ms));
     context.claim(file, folders.back());
   }
 
@@ -187,13 +187,15 @@ std::vector<AgentSession> ClaudeCollector::collect(const ProcessSnapshot& snapsh
     const auto& [file, dir] = live[i];
     // Another user's process gets no row, but the transcript that its file names is still not ours.
     if (!std::ranges::binary_search(this_users, file.pid)) continue;
-    const TranscriptChoice choice = choose_transcript(file, folders[i], context);
+    const TranscriptChoice choice = transcript_choices_.choose(file, dir->projects_dir, folders[i],
+                                                               context, snapshot.now.unix_ms);
     const std::pair key(dir->projects_dir, choice.session_id);
     transcripts_.insert(before.extract(key));
     sessions.push_back(build_session(file, *dir, choice, transcripts_[key], snapshot));
   }
   settings_.end_tick();
   session_files_.end_tick();
+  transcript_choices_.end_tick();
   dirs_around_.end_tick();
   return sessions;
 }
@@ -206,8 +208,7 @@ std::vector<ClaudeCollector::LiveFile> ClaudeCollector::live_files(
     const std::vector<Pid>& pids, const ProcessSnapshot& snapshot) {
   std::vector<LiveFile> live;
   for (const ClaudeConfigDir& dir : resolved_dirs_) {
-    for (SessionFile& file : session_files_.read(dir.sessions_dir)) {
-      if (!std::ranges::binary_search(pids, file.pid)) continue;
+    for (SessionFile& file : session_files_.read(dir.sessions_dir, pids)) {
       if (!file.may_be_of(started_ms_of(file.pid, snapshot), snapshot.now.unix_ms)) continue;
       // A process has one file. Another that names its pid, in another folder, was left by an
       // earlier holder of the pid, which ended before this one started.

@@ -48,6 +48,7 @@ class ClaudeCollector : public Collector {
   Path cache_dir_;
   SettingsReader settings_;
   SessionFileReader session_files_;
+  TranscriptChooser transcript_choices_;
   /// By pid and start time.
   DetachedReads<std::pair<Pid, std::uint64_t>, std::optional<ClaudeConfigDir>> dirs_around_;
   std::vector<ClaudeConfigDir> resolved_dirs_;

@@ -84,4 +84,23 @@ std::string claude_project_slug(std::string_view cwd) {
   return slug;
 }
 
+bool is_claude_code_project_name(std::string_view name, std::string_view cwd) {
+  constexpr std::size_t longest = 200;
+  std::string slug;
+  for (const char c : cwd) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool is_ascii_alnum = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+                                (byte >= 'a' && byte <= 'z');
+    if (is_ascii_alnum) {
+      slug += c;
+    } else if (byte < 0x80 || byte >= 0xC0) {
+      // A character beyond the first 65,536 takes two units; a continuation byte none.
+      slug.append(byte >= 0xF0 ? 2 : 1, '-');
+    }
+  }
+  if (slug.size() <= longest) return name == slug;
+  return name.size() > longest + 1 && name.starts_with(std::string_view(slug).substr(0, longest)) &&
+         name[longest] == '-';
+}
+
 }  // namespace orvex

@@ -38,4 +38,9 @@ std::vector<ClaudeConfigDir> config_dirs_around(const Path& working_folder);
 /// The name of the folder under "projects" that holds a working folder's transcripts.
 std::string claude_project_slug(std::string_view cwd);
 
+/// Whether Claude Code may have given this name to the folder, where its rule differs from ours:
+/// it turns each UTF-16 unit but an ASCII letter or digit into "-", and ends a name longer than
+/// 200 of them in "-" and a hash of its own.
+bool is_claude_code_project_name(std::string_view name, std::string_view cwd);
+
 }  // namespace orvex

@@ -13,10 +13,6 @@ namespace {
 /// Claude Code takes a clock reading soon after its start, and the system may round its own.
 constexpr std::uint64_t START_TOLERANCE_MS = 10'000;
 
-bool is_named_after(const SessionFile& file, std::string_view name) {
-  return platform::stem_if_extension(name, "json") == std::to_string(file.pid);
-}
-
 }  // namespace
 
 bool SessionFile::may_be_of(std::uint64_t process_started_ms, std::uint64_t now_ms) const {
@@ -46,18 +42,18 @@ std::optional<SessionFile> read_session_file(const Path& path) {
   return parse_session_file(parser.parse_file(path));
 }
 
-std::vector<SessionFile> SessionFileReader::read(const Path& sessions_dir) {
+std::vector<SessionFile> SessionFileReader::read(const Path& sessions_dir,
+                                                 const std::vector<Pid>& pids) {
   std::vector<SessionFile> files;
-  for (const auto& entry : platform::list_folder(sessions_dir)) {
-    if (!platform::stem_if_extension(entry.name, "json")) continue;
-    const Path path = platform::join_path(sessions_dir, entry.name);
+  for (const Pid pid : pids) {
+    const Path path = platform::join_path(sessions_dir, std::to_string(pid) + ".json");
     const auto info = platform::file_info(path);
     if (!info) continue;
     Entry& known = entries_[path];
     if (known.info != *info) {
       known.info = *info;
       known.file = read_session_file(path);
-      if (known.file && !is_named_after(*known.file, entry.name)) known.file.reset();
+      if (known.file && known.file->pid != pid) known.file.reset();
     }
     known.met = true;
     if (known.file) files.push_back(*known.file);

@@ -32,12 +32,13 @@ struct SessionFile {
 std::optional<SessionFile> parse_session_file(json::Value document);
 std::optional<SessionFile> read_session_file(const Path& path);
 
-/// Reads the session files of "sessions" folders, each again only once it has changed: the
-/// files of ended processes stay, and some are large.
+/// Reads the session files of running processes, each again only once it has changed. A file
+/// is named after its pid, so those of ended processes, which stay and may be many and large, are
+/// never looked at.
 class SessionFileReader {
  public:
-  /// Every readable session file of a "sessions" folder. A file must be named after its pid.
-  std::vector<SessionFile> read(const Path& sessions_dir);
+  /// The readable session files of these processes in a "sessions" folder.
+  std::vector<SessionFile> read(const Path& sessions_dir, const std::vector<Pid>& pids);
   /// Forgets the files that were not met since the last call.
   void end_tick();
 

@@ -67,21 +67,24 @@ std::optional<Path> real_folder(const Path& path) {
   return real.data();
 }
 
-std::vector<FolderEntry> list_folder(const Path& folder) {
-  std::vector<FolderEntry> entries;
+void visit_folder(const Path& folder, const std::function<void(const FolderEntry&)>& visit) {
   const std::unique_ptr<DIR, CloseFolder> listing(has_nul(folder) ? nullptr
                                                                   : ::opendir(folder.c_str()));
-  if (!listing) return entries;
+  if (!listing) return;
+  FolderEntry each{};
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
+    each.name = name;
     if (entry->d_type != DT_UNKNOWN) {
-      entries.push_back({std::string(name), kind_of(DTTOIF(entry->d_type))});
+      each.kind = kind_of(DTTOIF(entry->d_type));
     } else if (const auto info = entry_info(join_path(folder, name))) {
-      entries.push_back({std::string(name), info->kind});
+      each.kind = info->kind;
+    } else {
+      continue;
     }
+    visit(each);
   }
-  return entries;
 }
 
 Result<File> File::open(const Path& path) {

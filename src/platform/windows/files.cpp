@@ -51,21 +51,19 @@ std::optional<Path> real_folder(const Path& path) {
   return is_folder(path) ? std::optional(narrow(native_path(path))) : std::nullopt;
 }
 
-std::vector<FolderEntry> list_folder(const Path& folder) {
-  std::vector<FolderEntry> entries;
-  if (folder.empty()) return entries;
+void visit_folder(const Path& folder, const std::function<void(const FolderEntry&)>& visit) {
+  if (folder.empty()) return;
   WIN32_FIND_DATAW entry;
   const HANDLE first =
       ::FindFirstFileExW(native_path(join_path(folder, "*")).c_str(), FindExInfoBasic, &entry,
                          FindExSearchNameMatch, nullptr, 0);
-  if (first == INVALID_HANDLE_VALUE) return entries;
+  if (first == INVALID_HANDLE_VALUE) return;
   const std::unique_ptr<void, CloseListing> listing(first);
   do {
-    std::string name = narrow(entry.cFileName);
-    if (name == "." || name == "..") continue;
-    entries.push_back({std::move(name), kind_of(entry.dwFileAttributes, entry.dwReserved0)});
+    const FolderEntry each{narrow(entry.cFileName),
+                           kind_of(entry.dwFileAttributes, entry.dwReserved0)};
+    if (each.name != "." && each.name != "..") visit(each);
   } while (::FindNextFileW(listing.get(), &entry));
-  return entries;
 }
 
 Result<File> File::open(const Path& path) {

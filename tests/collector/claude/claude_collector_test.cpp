@@ -215,6 +215,53 @@ TEST_F(ClaudeCollectorTest, ANewTranscriptMayBeThatOfANeighbourInAnotherFolderOf
   }
 }
 
+TEST_F(ClaudeCollectorTest, AFolderListedAtASettledTimeIsTrustedOnlyUntilItChanges) {
+  // A folder's time moves as its entries do, but not as its files grow.
+  const auto date_folder = [&](std::uint64_t ms_before_now) {
+    home.set_mtime(session.project_folder(), NOON.unix_ms - ms_before_now);
+  };
+  session.write(home);
+  write_transcript("ended", -60'000);
+  write_transcript(session.id, 1000);
+  date_folder(60'000);
+  EXPECT_EQ(collect_one().session_id, session.id);
+  write_transcript("after-clear", 2000);
+  date_folder(500);
+  EXPECT_EQ(collect_one().session_id, "after-clear");
+  write_transcript("cleared-again", 3000);
+  date_folder(500);
+  EXPECT_EQ(collect_one().session_id, "cleared-again") << "within the second of the last listing";
+
+  session.id = "ended";
+  session.write(home);
+  date_folder(60'000);
+  EXPECT_EQ(collect_one().session_id, "cleared-again");
+  home.append(ClaudeSession{.id = "ended"}.transcript(), prompt_record("resumed"));
+  home.set_mtime(ClaudeSession{.id = "ended"}.transcript(), session.started_at_ms + 4000);
+  EXPECT_EQ(collect_one().session_id, "ended") << "an old transcript taken up again is named";
+  home.set_mtime(ClaudeSession{.id = "after-clear"}.transcript(), session.started_at_ms + 5000);
+  EXPECT_EQ(collect_one().session_id, "after-clear") << "a recent one is watched";
+}
+
+TEST_F(ClaudeCollectorTest, ATranscriptThatAppearsAfterTheFirstPromptIsFound) {
+  // Claude Code names this project folder "-work-my-shop", where we would keep the space.
+  session.cwd = "/work/my shop";
+  session.write(home);
+  home.write(".claude/projects/-work-other/ended.jsonl", prompt_record("another project's"));
+  home.write(".claude/projects/-work-my-shop/ended.jsonl", prompt_record("an ended session's"));
+  home.set_mtime(".claude/projects/-work-my-shop/ended.jsonl", NOON.unix_ms - 60'000);
+  const auto date_projects = [&] { home.set_mtime(".claude/projects", NOON.unix_ms - 60'000); };
+  date_projects();
+  EXPECT_EQ(collect_one().first_prompt, "");
+
+  home.write(".claude/projects/-work-my-shop/session-1.jsonl", prompt_record("first"));
+  EXPECT_EQ(collect_one().first_prompt, "first");
+  home.remove(".claude/projects/-work-my-shop/session-1.jsonl");
+  home.write(".claude/projects/moved/session-1.jsonl", prompt_record("moved"));
+  date_projects();
+  EXPECT_EQ(collect_one().first_prompt, "moved");
+}
+
 TEST_F(ClaudeCollectorTest, TheTranscriptIsFoundInAnyProjectButNeverOutside) {
   session.write(home);
   home.write(".claude/projects/renamed/session-1.jsonl", prompt_record("found"));
