@@ -35,8 +35,12 @@ std::string why_spared(const AgentSession& session) {
 
 KillOutcome kill_agent(const AgentSession& session) {
   if (session.pid_kind == PidKind::Daemon) return {false, why_spared(session)};
+  // The process may have become another user's since it was shown, and is no longer the row's.
+  const auto is_the_rows = [&](std::string_view command) {
+    return is_killable_agent_command(command) && !platform::runs_as_another_user(session.pid);
+  };
   const auto ended = end_process_if({session.pid, session.pid_started_at_ms},
-                                    platform::Ending::Force, is_killable_agent_command);
+                                    platform::Ending::Force, is_the_rows);
   if (!ended) return {false, refusal_text(session.pid, ended.error())};
   if (!*ended)
     return {false, fmt::format("PID {} is no longer a known agent process", session.pid)};

@@ -45,6 +45,10 @@ class ProcessReader {
 
 Pid own_pid();
 
+/// Whether the process runs, in any way, as a user other than this program's, or may not even be
+/// looked at; asked anew.
+bool runs_as_another_user(Pid pid);
+
 /// These give nothing for a process that has ended or may not be inspected.
 std::optional<Path> process_working_folder(Pid pid);
 /// The program and its arguments; none where `ProcessRecord::command` quotes them.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -147,17 +148,25 @@ TEST_F(Killing, AnOrphanIsAskedAndOnlyWhileItsPortAndCommandAreTheSame) {
   for (const std::size_t spared : {0, 1, 3}) EXPECT_TRUE(is_running(orphans[spared].pid)) << spared;
 }
 
-TEST_F(Killing, ARefusalIsReportedInTheSystemsWords) {
-  if (::geteuid() != 0) GTEST_SKIP() << "a refusal needs another user";
+/// Rows are this user's own agents: one that another user runs, or has come to run since it was
+/// shown, is no longer the row's, and is spared where the system would let it be ended too.
+TEST_F(Killing, AnotherUsersAgentIsSparedWhetherItWasOrBecameTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "it needs another user";
+  const Pid flipping = machine.start("claude", {"stubborn", "flip=1000"}, "/")[0].pid;
+  session = seen(flipping);
+  ::kill(static_cast<pid_t>(flipping), SIGUSR1);
+  EXPECT_TRUE(eventually([&] { return platform::runs_as_another_user(flipping); }));
+  kill_armed();
+  EXPECT_TRUE(is_running(flipping));
+  EXPECT_EQ(app.status->text, fmt::format("PID {} is no longer a known agent process", flipping));
+
   const Pid pid = start_agent().pid;
   session = seen(pid);
-  // Another user may look at the process, but not end it.
   EXPECT_EXIT(
       {
         if (::setresuid(65534, 65534, 65534) != 0) std::exit(2);
         kill_armed();
-        const std::string expected =
-            fmt::format("PID {} was not killed: Operation not permitted", pid);
+        const std::string expected = fmt::format("PID {} is no longer a known agent process", pid);
         std::exit(app.status && app.status->text == expected ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

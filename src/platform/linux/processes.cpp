@@ -43,15 +43,6 @@ std::string read_arguments(Pid pid) {
   return line;
 }
 
-// The owner of the process's folder would not do: for one that forbids inspection it is root. Each
-// of its ids, real, effective, saved and of the file system, must be ours.
-bool runs_as_another_user(Pid pid) {
-  const std::string status = read_proc_file(proc_path(pid, "status")).value_or("");
-  const std::string id = std::to_string(::getuid());
-  return !status.empty() &&
-         !contains(status, "\nUid:\t" + id + '\t' + id + '\t' + id + '\t' + id + '\n');
-}
-
 /// The clock of the CPU time of all the process's threads. Reading it costs a fraction of what
 /// reading the stat file does.
 std::optional<clockid_t> cpu_clock_of(Pid pid) {
@@ -96,6 +87,15 @@ struct KnownProcess {
 };
 
 }  // namespace
+
+// The owner of the process's folder would not do: for one that forbids inspection it is root. Each
+// of its ids, real, effective, saved and of the file system, must be ours.
+bool runs_as_another_user(Pid pid) {
+  const std::string status = read_proc_file(proc_path(pid, "status")).value_or("");
+  const std::string id = std::to_string(::getuid());
+  return !status.empty() &&
+         !contains(status, "\nUid:\t" + id + '\t' + id + '\t' + id + '\t' + id + '\n');
+}
 
 StatLine::StatLine(std::string_view line) {
   // The name may itself hold blanks and parentheses.
