@@ -1,6 +1,7 @@
 #include "app/summaries.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/background.h"
 #include "collector/cache_dir.h"
@@ -22,7 +23,9 @@ void take_result(App& app, const SummaryResult& result) {
   app.summary_pending.erase(result.session_id);
   if (!result.summary && ++app.summary_failures[result.session_id] < MAX_FAILURES) return;
   app.summary_failures.erase(result.session_id);
-  app.summaries.store(result.session_id, result.summary.value_or(result.fallback));
+  std::set<std::string> shown;
+  for (const AgentSession& session : app.sessions) shown.insert(session.session_id);
+  app.summaries.store(result.session_id, result.summary.value_or(result.fallback), shown);
 }
 
 SummaryResult unanswered(const SummaryJob& job) {

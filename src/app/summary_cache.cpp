@@ -68,12 +68,13 @@ Result<TitleFile> read_titles(const Path& folder) {
   return file;
 }
 
-void write_entries(const Path& folder, const Entries& entries) {
+bool write_entries(const Path& folder, const Entries& entries) {
   json::Writer writer(json::Writer::Style::Compact);
   writer.begin_object();
   for (const auto& [session_id, title] : entries) writer.field(session_id, title);
   writer.end_object();
-  (void)platform::replace_file(cache_file(folder), writer.text(), platform::FileUse::Private);
+  return static_cast<bool>(
+      platform::replace_file(cache_file(folder), writer.text(), platform::FileUse::Private));
 }
 
 /// Drops the titles that deserve another try, and says whether there were any.
@@ -86,12 +87,13 @@ bool purge_stale(Entries& entries) {
 }
 
 /// The file's titles, purged, with ours after them in place of any of theirs for the same session.
-void merge_and_write(const Path& folder, const Entries& ours) {
-  if (!platform::create_private_folder(folder)) return;
+/// False when it could not be written.
+bool merge_and_write(const Path& folder, const Entries& ours) {
+  if (!platform::create_private_folder(folder)) return false;
   // Without the lock, as on a file system that has none, a save still merges.
   const auto lock = platform::FileLock::take(lock_file(folder));
   auto file = read_titles(folder);
-  if (!file) return;
+  if (!file) return false;
   Entries& entries = file->entries;
   purge_stale(entries);
   std::set<std::string_view> our_ids;
@@ -99,7 +101,7 @@ void merge_and_write(const Path& folder, const Entries& ours) {
   std::erase_if(entries, [&](const auto& entry) { return our_ids.contains(entry.first); });
   entries.insert(entries.end(), ours.begin(), ours.end());
   keep_newest(entries, SummaryCache::MAX_TITLES);
-  write_entries(folder, entries);
+  return write_entries(folder, entries);
 }
 
 }  // namespace
@@ -109,7 +111,7 @@ struct SummaryCache::Saver {
   Path folder;
   std::mutex mutex;
   std::condition_variable done;
-  /// The newest request that the thread has not taken yet.
+  /// What the thread has yet to save, oldest first; absent when there is nothing, not even a purge.
   std::optional<Entries> next;
   bool saving = false;
 };
@@ -126,27 +128,44 @@ SummaryCache SummaryCache::load(const Path& folder) {
   // Earlier versions left the folder open, and a title may be the start of a prompt.
   if (!entries.empty()) platform::make_private(folder);
   const bool stale = purge_stale(entries);
-  cache.titles.insert(entries.begin(), entries.end());
-  if (stale || file->cut) cache.save();
+  for (auto& [session_id, title] : entries) {
+    cache.ages_.push_back(session_id);
+    cache.titles.emplace(std::move(session_id), std::move(title));
+  }
+  if (stale || file->cut) cache.save({});
   return cache;
 }
 
-void SummaryCache::store(const std::string& session_id, std::string title) {
-  titles[session_id] = std::move(title);
-  std::erase(stored_, session_id);
-  stored_.push_back(session_id);
-  if (stored_.size() > MAX_TITLES) stored_.erase(stored_.begin());
-  save();
+void SummaryCache::store(const std::string& session_id, std::string title,
+                         const std::set<std::string>& shown) {
+  titles[session_id] = title;
+  std::erase(ages_, session_id);
+  ages_.push_back(session_id);
+  trim(shown);
+  save({{session_id, std::move(title)}});
 }
 
-void SummaryCache::save() {
-  if (!saver_) return;
-  Entries ours;
-  for (const std::string& id : stored_) {
-    if (const auto stored = titles.find(id); stored != titles.end()) ours.push_back(*stored);
+void SummaryCache::trim(const std::set<std::string>& shown) {
+  for (auto id = ages_.begin(); titles.size() > MAX_TITLES && id != ages_.end();) {
+    if (shown.contains(*id)) {
+      ++id;
+      continue;
+    }
+    titles.erase(*id);
+    id = ages_.erase(id);
   }
+}
+
+void SummaryCache::save(Entries fresh) {
+  if (!saver_) return;
   std::unique_lock lock(saver_->mutex);
-  saver_->next = std::move(ours);
+  Entries& next = saver_->next ? *saver_->next : saver_->next.emplace();
+  for (auto& entry : fresh) {
+    std::erase_if(next, [&](const auto& waiting) { return waiting.first == entry.first; });
+    next.push_back(std::move(entry));
+  }
+  // While saves fail, as many wait as the file could take.
+  keep_newest(next, MAX_TITLES);
   if (std::exchange(saver_->saving, true)) return;
   if (!start_detached([saver = saver_] { serve(saver); })) {
     lock.unlock();
@@ -157,14 +176,20 @@ void SummaryCache::save() {
 void SummaryCache::serve(const std::shared_ptr<Saver>& saver) {
   std::unique_lock lock(saver->mutex);
   while (saver->next) {
-    const Entries ours = *std::exchange(saver->next, std::nullopt);
+    Entries ours = *std::exchange(saver->next, std::nullopt);
     lock.unlock();
+    bool saved = false;
     try {
-      merge_and_write(saver->folder, ours);
+      saved = merge_and_write(saver->folder, ours);
     } catch (...) {
-      // The title stays in memory; the next save tries again.
+      // As after any failure, the next save tries again.
     }
     lock.lock();
+    if (saved) continue;
+    // Before what has been stored meanwhile, as they are older.
+    if (saver->next) ours.insert(ours.end(), saver->next->begin(), saver->next->end());
+    saver->next = std::move(ours);
+    break;
   }
   saver->saving = false;
   saver->done.notify_all();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +33,10 @@ class SummaryCache {
   /// Reads the file, skipping what is not a title, and purges it off this thread.
   static SummaryCache load(const Path& folder);
   /// Sets the title and saves it off this thread, where what another instance has saved meanwhile
-  /// is taken in.
-  void store(const std::string& session_id, std::string title);
+  /// is taken in. Of the others, memory keeps as many of the newest as the file does, and those of
+  /// the sessions `shown`.
+  void store(const std::string& session_id, std::string title,
+             const std::set<std::string>& shown = {});
   /// Blocks until the saves under way have ended, or for at most that long.
   void wait_for_saves(std::chrono::milliseconds patience) const;
 
@@ -41,12 +44,14 @@ class SummaryCache {
   using Entries = std::vector<std::pair<std::string, std::string>>;
   struct Saver;
 
-  /// Hands the titles stored by this run to the thread that saves.
-  void save();
+  /// Hands the titles to the thread that saves, which also purges the file.
+  void save(Entries fresh);
   static void serve(const std::shared_ptr<Saver>& saver);
+  /// Forgets the oldest titles beyond those that the file keeps, but not those of `shown`.
+  void trim(const std::set<std::string>& shown);
 
-  /// The ids stored by this run, oldest first: a save puts them after the file's other titles.
-  std::vector<std::string> stored_;
+  /// The ids of `titles` that were loaded or stored, oldest first.
+  std::vector<std::string> ages_;
   std::shared_ptr<Saver> saver_;
 };
 

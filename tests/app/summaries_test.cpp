@@ -130,6 +130,17 @@ TEST_F(SummariesTest, AFileThatCannotBeOpenedIsLeftAlone) {
 }
 #endif
 
+TEST_F(SummariesTest, ATitleThatCouldNotBeSavedIsSavedWithTheNext) {
+  home.write(".cache/orvex", "in the way of the folder");
+  SummaryCache cache = SummaryCache::load(folder);
+  cache.store("a", "A");
+  cache.wait_for_saves(10s);
+  home.remove(".cache/orvex");
+  cache.store("b", "B");
+  cache.wait_for_saves(10s);
+  EXPECT_EQ(home.read(CACHE_FILE), R"({"a":"A","b":"B"})");
+}
+
 TEST_F(SummariesTest, TwoInstancesSavingAtOnceKeepEachOthersTitles) {
   // A full file makes each save long enough for two to overlap.
   home.write(CACHE_FILE, many_titles(SummaryCache::MAX_TITLES));
@@ -159,6 +170,28 @@ TEST_F(SummariesTest, TheFileKeepsTheNewestTitles) {
   EXPECT_FALSE(saved.contains("s10"));
   EXPECT_EQ(saved.at("s0"), "Again");
   EXPECT_EQ(saved.at("s11"), "Title");
+}
+
+TEST_F(SummariesTest, MemoryKeepsAsManyTitlesAsTheFileAndThoseOnTheScreen) {
+  home.write(CACHE_FILE, many_titles(SummaryCache::MAX_TITLES));
+  app.summaries = SummaryCache::load(folder);
+  app.sessions = {{.session_id = "s0"}};
+  for (int number = 0; number < 10; ++number) {
+    app.summary_channel.send({fmt::format("new{}", number), "", "New"});
+  }
+  schedule_summaries(app);
+  const auto& titles = app.summaries.titles;
+  EXPECT_EQ(titles.size(), SummaryCache::MAX_TITLES);
+  EXPECT_TRUE(titles.contains("s0")) << "on the screen";
+  EXPECT_FALSE(titles.contains("s10"));
+  EXPECT_TRUE(titles.contains("s11"));
+  EXPECT_TRUE(titles.contains("new9"));
+
+  app.summaries.wait_for_saves(10s);
+  const auto saved = SummaryCache::load(folder).titles;
+  EXPECT_EQ(saved.size(), SummaryCache::MAX_TITLES);
+  EXPECT_FALSE(saved.contains("s0"));
+  EXPECT_TRUE(saved.contains("new9"));
 }
 
 }  // namespace

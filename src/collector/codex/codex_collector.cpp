@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "collector/codex/rollout_files.h"
 #include "collector/rate_limits.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr std::uint64_t HARVEST_MAX_AGE_SECS = 301;
 /// Only the newest record counts, and that lies in one of the files written last.
 constexpr std::size_t HARVEST_MAX_FILES = 5;
+/// Rollouts of today's that a listing offers to each terminal that holds nothing.
+constexpr std::size_t OFFERED_PER_TERMINAL = 4;
 
 std::vector<Rollout*> find_all(RolloutStore& store, const std::vector<Path>& paths) {
   std::vector<Rollout*> rollouts;
@@ -55,12 +58,15 @@ RecordedSession summarize(const RolloutState& state, std::uint64_t modified_ms) 
           .interactive = !state.source.empty() && state.source != "exec"};
 }
 
-/// Whether a terminal that holds nothing could own the rollout, going by its first record.
+/// Whether the terminal holds nothing and could own the rollout, going by its first record.
+bool could_be_of(Rollout& rollout, const Terminal& terminal) {
+  return terminal.held_id.empty() && rollout.modified_ms() >= terminal.started_at_ms &&
+         could_own(AgentCli::Codex, terminal, summarize(rollout.head(), rollout.modified_ms()));
+}
+
 bool is_possible(Rollout& rollout, const std::vector<Terminal>& terminals) {
-  return std::ranges::any_of(terminals, [&](const Terminal& terminal) {
-    return terminal.held_id.empty() && rollout.modified_ms() >= terminal.started_at_ms &&
-           could_own(AgentCli::Codex, terminal, summarize(rollout.head(), rollout.modified_ms()));
-  });
+  return std::ranges::any_of(
+      terminals, [&](const Terminal& terminal) { return could_be_of(rollout, terminal); });
 }
 
 }  // namespace
@@ -68,10 +74,19 @@ bool is_possible(Rollout& rollout, const std::vector<Terminal>& terminals) {
 /// The working values of one `collect`.
 struct CodexCollector::Tick {
   const ProcessSnapshot& snapshot;
-  /// The rollouts of today's folder.
+  std::vector<Terminal> terminals;
+  /// The rollouts that the terminals hold, by id.
+  std::map<std::string, Rollout*> held;
+  /// The earliest time of a write to a file of today's that may be of use: that of a recent
+  /// session, or one that a terminal holding nothing could own.
+  std::uint64_t used_since_ms = 0;
+  /// The rollouts of today's folder that may be of use.
   std::vector<Rollout*> today;
-  /// Its JSON Lines files of any name, but for links and the hidden ones of MCP servers.
+  /// Its newest JSON Lines files of any name, and those of use, but for links and the hidden ones
+  /// of MCP servers.
   std::vector<Rollout*> plain_files;
+  /// The sessions that no terminal took, which only a change can bring into use again.
+  std::set<const Rollout*> left_over;
   /// The rollouts of the app-servers, and whose each is.
   std::vector<Rollout*> served;
   std::map<const Rollout*, Pid> servers;
@@ -94,6 +109,19 @@ struct CodexCollector::Tick {
     return oldest;
   }
 
+  bool is_recent_desktop(Rollout& rollout) const {
+    return is_younger_than(rollout.modified_ms(), DESKTOP_MAX_AGE_SECS, snapshot.now) &&
+           rollout.head().is_desktop();
+  }
+
+  /// Whether a terminal holding nothing could own it, or it is a recent session of Codex Desktop.
+  bool may_use(const TodayFile& file) const {
+    if (!file.is_rollout) return false;
+    Rollout& rollout = *file.rollout;
+    return is_recent_desktop(rollout) ||
+           (may_be_a_terminals(rollout.head()) && is_possible(rollout, terminals));
+  }
+
   RecordedSession describe(Rollout& rollout) const {
     const RolloutState& state = rollout.state();
     const auto daemon_ms = daemon_started_at_ms(rollout);
@@ -108,7 +136,7 @@ struct CodexCollector::Tick {
 };
 
 CodexCollector::CodexCollector(const platform::UserFolders& folders)
-    : quota_(codex_rate_limit_cache_path(folders)) {
+    : today_(HARVEST_MAX_FILES), quota_(codex_rate_limit_cache_path(folders)) {
   const Path root = platform::join_path(folders.profile.value_or(""), ".codex");
   sessions_dir_ = platform::join_path(root, "sessions");
   config_root_ = platform::display_path(root, folders.profile);
@@ -123,6 +151,9 @@ std::vector<AgentSession> CodexCollector::collect(const ProcessSnapshot& snapsho
     add_turns_without_terminal(tick);
     if (!find_codex_app_server_pids(snapshot).empty()) add_desktop_sessions(tick);
     harvest_quota(tick);
+    today_.end_tick(tick.used_since_ms, [&](const TodayFile& file) {
+      return tick.may_use(file) && !tick.left_over.contains(file.rollout);
+    });
   }
   rollouts_.end_tick();
   quota_.end_tick(snapshot.now);
@@ -131,15 +162,6 @@ std::vector<AgentSession> CodexCollector::collect(const ProcessSnapshot& snapsho
 }
 
 void CodexCollector::find_rollouts(Tick& tick) {
-  const Path today = codex_today_dir(sessions_dir_, tick.snapshot.now);
-  for (const platform::FolderEntry& entry : platform::list_folder(today)) {
-    if (!platform::stem_if_extension(entry.name, "jsonl")) continue;
-    Rollout* rollout = rollouts_.find(platform::join_path(today, entry.name));
-    if (rollout == nullptr) continue;
-    if (is_rollout_name(entry.name)) tick.today.push_back(rollout);
-    if (entry.kind != platform::FileKind::Link) tick.plain_files.push_back(rollout);
-  }
-
   const auto add_served = [&](Pid server, const std::vector<Path>& paths) {
     for (Rollout* rollout : find_all(rollouts_, paths)) {
       if (tick.servers.emplace(rollout, server).second) tick.served.push_back(rollout);
@@ -157,11 +179,60 @@ void CodexCollector::find_rollouts(Tick& tick) {
   for (const Pid pid : tick.snapshot.others_agents.at(AgentCli::Codex)) {
     for (Path& path : held_rollouts(pid)) set_aside.insert(std::move(path));
   }
+  std::vector<Rollout*> hidden;
   for (const Path& path : set_aside) {
-    Rollout* hidden = rollouts_.find(path);
-    if (hidden == nullptr) continue;
-    hidden->claimed = true;
-    std::erase(tick.plain_files, hidden);
+    if (Rollout* rollout = rollouts_.find(path)) hidden.push_back(rollout);
+  }
+  for (Rollout* rollout : hidden) rollout->claimed = true;
+  find_terminals(tick);
+  find_today(tick);
+  for (Rollout* rollout : hidden) std::erase(tick.plain_files, rollout);
+}
+
+void CodexCollector::find_terminals(Tick& tick) {
+  tick.terminals = find_codex_terminals(tick.snapshot);
+  for (Terminal& terminal : tick.terminals) {
+    Rollout* held = claim_held(terminal, rollouts_);
+    if (held == nullptr || held->state().session_id.empty()) continue;
+    terminal.held_id = held->state().session_id;
+    tick.held[terminal.held_id] = held;
+  }
+}
+
+void CodexCollector::find_today(Tick& tick) {
+  const Now& now = tick.snapshot.now;
+  tick.used_since_ms = saturating_sub(now.unix_ms, DESKTOP_MAX_AGE_SECS * 1000);
+  decltype(holding_nothing_) holding_nothing;
+  for (const Terminal& terminal : tick.terminals) {
+    if (!terminal.held_id.empty()) continue;
+    tick.used_since_ms = std::min(tick.used_since_ms, terminal.started_at_ms);
+    holding_nothing.emplace(terminal.pid, terminal.started_at_ms, terminal.folder);
+  }
+  // What was ruled out for the others may be this one's.
+  if (!std::ranges::includes(holding_nothing_, holding_nothing)) today_.look_again();
+  holding_nothing_ = std::move(holding_nothing);
+
+  // A terminal goes on with the session that it used last, so a listing offers it only the newest
+  // of those that it could own. The others wait until they change.
+  std::map<Pid, std::size_t> offered;
+  const auto may_take = [&](const TodayFile& file) {
+    if (!file.is_rollout) return false;
+    Rollout& rollout = *file.rollout;
+    if (tick.is_recent_desktop(rollout)) return true;
+    if (!may_be_a_terminals(rollout.head())) return false;
+    bool taken = false;
+    for (const Terminal& terminal : tick.terminals) {
+      if (could_be_of(rollout, terminal) && offered[terminal.pid]++ < OFFERED_PER_TERMINAL) {
+        taken = true;
+      }
+    }
+    return taken;
+  };
+  const Path folder = codex_today_dir(sessions_dir_, now);
+  for (const TodayFile& file :
+       today_.begin_tick(folder, now, tick.used_since_ms, may_take, rollouts_)) {
+    if (file.is_rollout) tick.today.push_back(file.rollout);
+    if (!file.is_link) tick.plain_files.push_back(file.rollout);
   }
 }
 
@@ -204,14 +275,8 @@ std::vector<Rollout*> CodexCollector::find_remembered(const std::vector<Terminal
 }
 
 void CodexCollector::add_cli_sessions(Tick& tick) {
-  std::vector<Terminal> terminals = find_codex_terminals(tick.snapshot);
-  std::map<std::string, Rollout*> by_id;
-  for (Terminal& terminal : terminals) {
-    Rollout* held = claim_held(terminal, rollouts_);
-    if (held == nullptr || held->state().session_id.empty()) continue;
-    terminal.held_id = held->state().session_id;
-    by_id[terminal.held_id] = held;
-  }
+  const std::vector<Terminal>& terminals = tick.terminals;
+  std::map<std::string, Rollout*> by_id = tick.held;
   const auto consider = [&](Rollout* rollout) {
     if (rollout->claimed || !may_be_a_terminals(rollout->head())) return;
     if (const std::string& id = rollout->state().session_id; !id.empty())
@@ -230,7 +295,11 @@ void CodexCollector::add_cli_sessions(Tick& tick) {
   for (const RecordedSession& each : sessions) {
     const SessionPair& pair = pairs_.at(each.id);
     const auto terminal = std::ranges::find(terminals, pair.pid, &Terminal::pid);
-    if (terminal != terminals.end()) add_cli_session(tick, *by_id.at(each.id), *terminal, each);
+    if (terminal != terminals.end()) {
+      add_cli_session(tick, *by_id.at(each.id), *terminal, each);
+    } else if (!each.served) {
+      tick.left_over.insert(by_id.at(each.id));
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "collector/background_scan.h"
@@ -10,6 +12,7 @@
 #include "collector/codex/rollout_store.h"
 #include "collector/codex/served_processes.h"
 #include "collector/codex/session.h"
+#include "collector/codex/today_folder.h"
 #include "collector/collector.h"
 #include "collector/pairing.h"
 #include "platform/environment.h"
@@ -31,6 +34,8 @@ class CodexCollector : public Collector {
   struct Tick;
 
   void find_rollouts(Tick& tick);
+  void find_terminals(Tick& tick);
+  void find_today(Tick& tick);
   std::vector<Rollout*> find_remembered(const std::vector<Terminal>& terminals,
                                         const ProcessSnapshot& snapshot);
   void add_cli_sessions(Tick& tick);
@@ -45,6 +50,9 @@ class CodexCollector : public Collector {
   Path sessions_dir_;
   std::string config_root_;
   RolloutStore rollouts_;
+  TodayFolder today_;
+  /// The terminals that held no rollout at the last tick, by pid, start and folder.
+  std::set<std::tuple<Pid, std::uint64_t, std::optional<Path>>> holding_nothing_;
   SessionPairs pairs_;
   /// The rollouts of the sessions that are paired or named on a command line, which need not be
   /// today's. By id.

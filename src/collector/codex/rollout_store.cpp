@@ -21,7 +21,9 @@ const RolloutState& Rollout::head() {
 Rollout* RolloutStore::find(const Path& path) {
   const auto info = platform::file_info(path);
   if (!info || info->kind != platform::FileKind::Regular) return nullptr;
-  Rollout& rollout = rollouts_[{info->identity.device, info->identity.number}];
+  Rollout& rollout =
+      rollouts_.try_emplace({info->identity.device, info->identity.number}, path, *info)
+          .first->second;
   rollout.path_ = path;
   rollout.info_ = *info;
   rollout.found_ = true;

@@ -12,7 +12,10 @@ namespace orvex {
 /// One rollout file, read only once someone asks what it says.
 class Rollout {
  public:
+  Rollout(Path path, const platform::FileInfo& info) : path_(std::move(path)), info_(info) {}
+
   const Path& path() const { return path_; }
+  const platform::FileInfo& info() const { return info_; }
   std::uint64_t modified_ms() const { return info_.mtime_ms(); }
   /// Its `session_id` is empty when the file cannot be read or is no rollout.
   const RolloutState& state();

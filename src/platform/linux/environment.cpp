@@ -39,6 +39,9 @@ std::vector<std::string> start_program(int argc, char** argv) {
   ::mallopt(M_MMAP_THRESHOLD, 512 << 10);
   // The buffers of an ordinary pass are kept for the next, which saves faulting them in again.
   ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
+  // Each thread would otherwise take an arena of its own and keep that much in each: detached
+  // title jobs, saves and git runs would leave their buffers behind in several.
+  ::mallopt(M_ARENA_MAX, 1);
   return {argv, argv + argc};
 }
 

@@ -1,5 +1,6 @@
 #include "collector/codex/codex_collector.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "support/codex_files.h"
@@ -133,6 +134,54 @@ TEST_F(CodexCollectorTest, AnUnchangedRolloutIsNotReadAgain) {
   EXPECT_TRUE(pids(snapshot_of({APP_SERVER})).contains("one"));
   write("05/rollout-a.jsonl", desktop("two"));
   EXPECT_TRUE(pids(snapshot_of({APP_SERVER})).contains("one")) << "same size and time";
+}
+
+TEST_F(CodexCollectorTest, ANewRolloutIsFoundAtTheNextTickThoughTheFoldersTimeIsCoarse) {
+  const std::string today = ".codex/sessions/2026/03/05";
+  write("05/notes.jsonl", "");
+  home.set_mtime(today, NOON.unix_ms - 1000);
+  const std::vector<ProcessInfo> terminal = {{.command = "codex", .pid = PID}};
+  EXPECT_THAT(pids(snapshot_of(terminal)), IsEmpty());
+  write("05/rollout-a.jsonl", meta_record({}));
+  // As a clock of whole seconds would leave it.
+  home.set_mtime(today, NOON.unix_ms - 1000);
+  EXPECT_THAT(pids(snapshot_of(terminal)), ElementsAre(Pair("thread-1", PID)));
+}
+
+TEST_F(CodexCollectorTest, ARolloutRuledOutIsReadAgainOnceItHasChangedOrAnotherTerminalComes) {
+  const auto rollout = [](const std::string& id, std::string_view source) {
+    return meta_record({.id = id, .more = fmt::format(R"(,"source":"{}")", source)});
+  };
+  constexpr std::uint64_t hour_ms = 3'600'000;
+  const ProcessInfo exec{.command = "codex exec it", .pid = PID};
+  const ProcessInfo terminal{.command = "codex", .pid = PID + 1};
+  // The newest files are looked at whatever they hold.
+  for (int number = 0; number < 5; ++number) write(fmt::format("05/newer{}.jsonl", number), "");
+  write("05/rollout-b.jsonl", rollout("b", "cli"), hour_ms);
+  EXPECT_THAT(pids(snapshot_of({exec})), IsEmpty());
+  EXPECT_THAT(pids(snapshot_of({exec, terminal})), ElementsAre(Pair("b", PID + 1)));
+
+  home.remove(".codex/sessions/2026/03/05/rollout-b.jsonl");
+  write("05/rollout-c.jsonl", rollout("c", "exec"), hour_ms);
+  EXPECT_THAT(pids(snapshot_of({terminal})), IsEmpty());
+  write("05/rollout-c.jsonl", rollout("c", "mine"), hour_ms);
+  write("05/notes.jsonl", "");
+  EXPECT_THAT(pids(snapshot_of({terminal})), IsEmpty()) << "same size and time";
+  write("05/rollout-c.jsonl", rollout("c", "yours"), hour_ms);
+  home.remove(".codex/sessions/2026/03/05/notes.jsonl");
+  EXPECT_THAT(pids(snapshot_of({terminal})), ElementsAre(Pair("c", PID + 1)));
+}
+
+TEST_F(CodexCollectorTest, ATerminalHoldingNothingIsGivenTheNewestOfManySessionsThatItCouldOwn) {
+  for (int number = 0; number < 8; ++number) {
+    write(fmt::format("05/rollout-{}.jsonl", number), meta_record({.id = std::to_string(number)}),
+          3'600'000 - number * 1000);
+  }
+  // Newer, so that none of them is looked at as one of the newest files.
+  for (int number = 0; number < 5; ++number) write(fmt::format("05/newer{}.jsonl", number), "");
+  const std::vector<ProcessInfo> terminal = {{.command = "codex", .pid = PID}};
+  EXPECT_THAT(pids(snapshot_of(terminal)), ElementsAre(Pair("7", PID)));
+  EXPECT_THAT(pids(snapshot_of(terminal)), ElementsAre(Pair("7", PID)));
 }
 
 TEST_F(CodexCollectorTest, TheNewestQuotaOfRecentFilesIsKeptAndNeverGivesWayToAnOlderOne) {
