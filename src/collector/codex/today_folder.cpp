@@ -21,7 +21,7 @@ auto order_of(const platform::FileInfo& info) {
 const std::vector<TodayFile>& TodayFolder::begin_tick(const Path& folder, const Now& now,
                                                       std::uint64_t since_ms, const InUse& may_take,
                                                       RolloutStore& store) {
-  if (changes_.need_listing(folder, now.unix_ms)) list(folder, since_ms, may_take);
+  if (stamp_.is_stale(folder, now.unix_ms)) list(folder, since_ms, may_take);
   std::erase_if(files_, [&](TodayFile& file) {
     file.rollout = store.find(file.path);
     return file.rollout == nullptr;
@@ -40,7 +40,7 @@ void TodayFolder::end_tick(std::uint64_t since_ms, const InUse& in_use) {
 }
 
 void TodayFolder::look_again() {
-  changes_.forget();
+  stamp_.forget();
   ruled_out_.clear();
 }
 

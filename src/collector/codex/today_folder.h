@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "collector/codex/rollout_store.h"
-#include "io/folder_changes.h"
+#include "collector/folder_stamp.h"
 
 namespace orvex {
 
@@ -49,7 +49,7 @@ class TodayFolder {
   bool try_out(TodayFile& file, const platform::FileInfo& info, const InUse& may_take);
 
   std::size_t newest_;
-  FolderChanges changes_;
+  FolderStamp stamp_;
   std::vector<TodayFile> files_;
   /// Those written since the last `since_ms` that a read has ruled out, sorted.
   std::vector<platform::FileInfo> ruled_out_;
