@@ -43,6 +43,9 @@ Rollout* claim_held(const Terminal& terminal, RolloutStore& store) {
   return own;
 }
 
+/// Its first record has yet to come, and may name any session: it is ruled out by none.
+bool awaits_first_record(Rollout& rollout) { return rollout.head().session_id.empty(); }
+
 bool may_be_a_terminals(const RolloutState& head) {
   return !head.session_id.empty() && !head.is_desktop() && head.source != "mcp" &&
          head.source != "subagent";
@@ -118,7 +121,7 @@ struct CodexCollector::Tick {
   bool may_use(const TodayFile& file) const {
     if (!file.is_rollout) return false;
     Rollout& rollout = *file.rollout;
-    return is_recent_desktop(rollout) ||
+    return is_recent_desktop(rollout) || awaits_first_record(rollout) ||
            (may_be_a_terminals(rollout.head()) && is_possible(rollout, terminals));
   }
 
@@ -218,7 +221,7 @@ void CodexCollector::find_today(Tick& tick) {
   const auto may_take = [&](const TodayFile& file) {
     if (!file.is_rollout) return false;
     Rollout& rollout = *file.rollout;
-    if (tick.is_recent_desktop(rollout)) return true;
+    if (tick.is_recent_desktop(rollout) || awaits_first_record(rollout)) return true;
     if (!may_be_a_terminals(rollout.head())) return false;
     bool taken = false;
     for (const Terminal& terminal : tick.terminals) {

@@ -148,6 +148,18 @@ TEST_F(CodexCollectorTest, ANewRolloutIsFoundAtTheNextTickThoughTheFoldersTimeIs
   EXPECT_THAT(pids(snapshot_of(terminal)), ElementsAre(Pair("thread-1", PID)));
 }
 
+TEST_F(CodexCollectorTest, ARolloutWhoseFirstRecordComesLateIsFoundInAFolderThatStaysTheSame) {
+  const std::string today = ".codex/sessions/2026/03/05";
+  const std::vector<ProcessInfo> terminal = {{.command = "codex", .pid = PID}};
+  write("05/rollout-late.jsonl", "", 60'000);
+  // Newer, so that it is not looked at as one of the newest files.
+  for (int number = 0; number < 5; ++number) write(fmt::format("05/newer{}.jsonl", number), "");
+  home.set_mtime(today, NOON.unix_ms - 10'000);
+  EXPECT_THAT(pids(snapshot_of(terminal)), IsEmpty());
+  write("05/rollout-late.jsonl", meta_record({.id = "late"}), 50'000);
+  EXPECT_THAT(pids(snapshot_of(terminal)), ElementsAre(Pair("late", PID)));
+}
+
 TEST_F(CodexCollectorTest, ARolloutRuledOutIsReadAgainOnceItHasChangedOrAnotherTerminalComes) {
   const auto rollout = [](const std::string& id, std::string_view source) {
     return meta_record({.id = id, .more = fmt::format(R"(,"source":"{}")", source)});
