@@ -32,22 +32,20 @@ void add_keeper(std::vector<platform::ProcessIdentity>& keepers, platform::Proce
 /// The agent that ran a child of the session, or for what a server runs on a terminal's behalf,
 /// that terminal; 0 for none.
 Pid runner_of(const ChildProcess& child, const AgentSession& session,
-              const ProcessSnapshot& snapshot) {
+              const ProcessSnapshot& snapshot, const std::vector<Pid>& app_servers) {
   const Pid runner = agent_above(child.pid, snapshot);
   // An app-server runs commands for every terminal, whichever of them started it.
-  const bool for_terminal =
-      runner == 0 || std::ranges::binary_search(find_codex_app_server_pids(snapshot), runner);
+  const bool for_terminal = runner == 0 || std::ranges::binary_search(app_servers, runner);
   return for_terminal && session.pid != 0 ? session.pid : runner;
 }
 
 /// The agents whose life keeps a child of the session: the one that ran it, and the session's own.
-std::vector<platform::ProcessIdentity> keepers_of(const ChildProcess& child,
-                                                  const AgentSession& session,
+std::vector<platform::ProcessIdentity> keepers_of(Pid runner, const AgentSession& session,
                                                   const ProcessSnapshot& snapshot) {
   // The daemon only finishes the turn of a terminal that has ended.
   if (session.pid_kind == PidKind::Daemon && session.turn_in_daemon) return {};
   std::vector<platform::ProcessIdentity> keepers;
-  for (const Pid pid : {runner_of(child, session, snapshot), session.pid}) {
+  for (const Pid pid : {runner, session.pid}) {
     if (const ProcessInfo* agent = snapshot.find(pid))
       add_keeper(keepers, {pid, agent->started_at_ms});
   }
@@ -69,12 +67,12 @@ bool OrphanTracker::RememberedPort::is_attached(const ProcessSnapshot& snapshot)
 }
 
 void OrphanTracker::remember(const ChildProcess& child, Port port, const AgentSession& session,
-                             const ProcessSnapshot& snapshot, bool listed_before) {
+                             Pid runner, const ProcessSnapshot& snapshot, bool listed_before) {
   RememberedPort& known = remembered_ports_[child.pid];
-  const std::vector<platform::ProcessIdentity> keepers = keepers_of(child, session, snapshot);
+  const std::vector<platform::ProcessIdentity> keepers = keepers_of(runner, session, snapshot);
   if (listed_before) {
     // Of the sessions that list it, the one whose agent ran it names it.
-    if (runner_of(child, session, snapshot) == session.pid) {
+    if (runner == session.pid) {
       known.port.project_name = session.project_name;
     }
     for (const platform::ProcessIdentity& keeper : keepers) add_keeper(known.keepers, keeper);
@@ -88,13 +86,15 @@ void OrphanTracker::remember(const ChildProcess& child, Port port, const AgentSe
 
 std::vector<OrphanPort> OrphanTracker::update(const std::vector<AgentSession>& sessions,
                                               const ProcessSnapshot& snapshot) {
+  const std::vector<Pid> app_servers = find_codex_app_server_pids(snapshot);
   std::set<Pid> owned;
   std::set<Pid> listening;
   for (const AgentSession& session : sessions) {
     for (const ChildProcess& child : session.children) {
       owned.insert(child.pid);
       if (!child.port) continue;
-      remember(child, *child.port, session, snapshot, !listening.insert(child.pid).second);
+      remember(child, *child.port, session, runner_of(child, session, snapshot, app_servers),
+               snapshot, !listening.insert(child.pid).second);
     }
   }
 

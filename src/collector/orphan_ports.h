@@ -27,7 +27,8 @@ class OrphanTracker {
     bool is_attached(const ProcessSnapshot& snapshot) const;
   };
 
-  void remember(const ChildProcess& child, Port port, const AgentSession& session,
+  /// `runner` is the agent that ran it, as `keepers` has it.
+  void remember(const ChildProcess& child, Port port, const AgentSession& session, Pid runner,
                 const ProcessSnapshot& snapshot, bool listed_before);
 
   std::map<Pid, RememberedPort> remembered_ports_;

@@ -45,8 +45,8 @@ class ProcessReader {
 
 Pid own_pid();
 
-/// Whether the process runs, in any way, as a user other than this program's, or may not even be
-/// looked at; asked anew.
+/// Whether the process runs, in any way, as a user other than this program's; asked anew. On
+/// Windows also one that may not be opened, where Linux tells every process's user.
 bool runs_as_another_user(Pid pid);
 
 /// These give nothing for a process that has ended or may not be inspected.

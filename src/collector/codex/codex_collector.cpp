@@ -117,11 +117,16 @@ struct CodexCollector::Tick {
            rollout.head().is_desktop();
   }
 
-  /// Whether a terminal holding nothing could own it, or it is a recent session of Codex Desktop.
+  /// Of use whoever the terminals are: a recent session of Codex Desktop, or one yet unnamed.
+  bool is_of_use_to_all(Rollout& rollout) const {
+    return is_recent_desktop(rollout) || awaits_first_record(rollout);
+  }
+
+  /// Whether a terminal holding nothing could own it, or it is of use to all.
   bool may_use(const TodayFile& file) const {
     if (!file.is_rollout) return false;
     Rollout& rollout = *file.rollout;
-    return is_recent_desktop(rollout) || awaits_first_record(rollout) ||
+    return is_of_use_to_all(rollout) ||
            (may_be_a_terminals(rollout.head()) && is_possible(rollout, terminals));
   }
 
@@ -221,7 +226,7 @@ void CodexCollector::find_today(Tick& tick) {
   const auto may_take = [&](const TodayFile& file) {
     if (!file.is_rollout) return false;
     Rollout& rollout = *file.rollout;
-    if (tick.is_recent_desktop(rollout) || awaits_first_record(rollout)) return true;
+    if (tick.is_of_use_to_all(rollout)) return true;
     if (!may_be_a_terminals(rollout.head())) return false;
     bool taken = false;
     for (const Terminal& terminal : tick.terminals) {

@@ -62,6 +62,7 @@ void TodayFolder::list(const Path& folder, std::uint64_t since_ms, const InUse& 
     const auto info = platform::file_info(platform::join_path(folder, entries[entry].name));
     if (!info || info->kind != platform::FileKind::Regular) continue;
     if (entries[entry].kind != platform::FileKind::Link) {
+      // The newest few are kept as they come, so that a full folder's infos are never held.
       newest.emplace_back(*info, entry);
       std::ranges::stable_sort(newest, std::greater(), newest_first);
       if (newest.size() > newest_) newest.pop_back();
