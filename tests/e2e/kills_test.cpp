@@ -151,7 +151,9 @@ TEST_F(Killing, AnOrphanIsAskedAndOnlyWhileItsPortAndCommandAreTheSame) {
 /// Rows are this user's own agents: one that another user runs, or has come to run since it was
 /// shown, is no longer the row's, and is spared where the system would let it be ended too.
 TEST_F(Killing, AnotherUsersAgentIsSparedWhetherItWasOrBecameTheirs) {
-  if (::geteuid() != 0) GTEST_SKIP() << "it needs another user";
+  for (const int user : {1000, 65534}) {
+    if (const auto missing = machine.cannot_run_as(user)) GTEST_SKIP() << *missing;
+  }
   const Pid flipping = machine.start("claude", {"stubborn", "flip=1000"}, "/")[0].pid;
   session = seen(flipping);
   ::kill(static_cast<pid_t>(flipping), SIGUSR1);

@@ -221,7 +221,7 @@ TEST_F(OpenCode, AFolderArgumentGoesBeforeTheWorkingFolder) {
 }
 
 TEST_F(OpenCode, AnotherUsersTerminalInTheFolderNeverHasTheSessionNorEndsForIt) {
-  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
+  if (const auto missing = machine.cannot_run_as(1000)) GTEST_SKIP() << *missing;
   const std::string other_user = "user=1000";
   const Pid earlier = machine.start("opencode", {other_user}, folder)[0].pid;
   use_session();

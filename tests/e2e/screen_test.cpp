@@ -181,6 +181,7 @@ TEST_F(Screen, KillsAnAgentAndThenItsOrphanedServer) {
 TEST_F(Screen, AServerLeftRunningByAnEndedShellIsNoOrphanWhileItsAgentLives) {
   const std::string server = machine.stand_in("server") + " listen";
   const std::string go = machine.home.path("go");
+  machine.allow("sleep");
   const auto family = start_claude(
       {"--", "/bin/sh", "-c", fmt::format("{} & until [ -e {} ]; do sleep 0.1; done", server, go)});
   launch("");

@@ -8,16 +8,19 @@
 //   flip=ID         become that user later, on SIGUSR1
 //   -- PROGRAM ...  start that program, usually another stand-in, as a child
 //
-// and ignores other arguments. Once ready it prints "PID PORT", then waits to be ended.
+// and ignores other arguments. Once ready it prints "PID PORT", then waits to be ended. What it
+// cannot do it names on standard error, and it exits.
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -51,18 +54,29 @@ bool become(int id) {
 int flip_to = -1;
 void flip(int /*signal*/) { become(flip_to); }
 
+const char* name = "stand-in";
+
+/// Names what failed, with the system's reason, for the test that waits for this one.
+int fail(const char* what, const char* argument) {
+  dprintf(STDERR_FILENO, "%s: %s %s: %s\n", name, what, argument, std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
+  name = *argv;
   int port = 0;
   bool spin = false;
   for (++argv; *argv != nullptr && std::string_view(*argv) != "--"; ++argv) {
     const std::string_view argument = *argv;
-    if (argument.starts_with("hold=") && open(*argv + 5, O_RDONLY | O_CLOEXEC) < 0) return 1;
+    if (argument.starts_with("hold=") && open(*argv + 5, O_RDONLY | O_CLOEXEC) < 0)
+      return fail("cannot open", *argv + 5);
     if (argument.starts_with("listen")) port = listen_on_loopback(argument == "listen6");
     if (argument == "spin") spin = true;
     if (argument == "stubborn") std::signal(SIGTERM, SIG_IGN);
-    if (argument.starts_with("user=") && !become(std::stoi(*argv + 5))) return 1;
+    if (argument.starts_with("user=") && !become(std::stoi(*argv + 5)))
+      return fail("cannot become user", *argv + 5);
     if (argument.starts_with("flip=")) {
       flip_to = std::stoi(*argv + 5);
       std::signal(SIGUSR1, flip);
@@ -71,7 +85,7 @@ int main(int /*argc*/, char** argv) {
   dprintf(STDOUT_FILENO, "%d %d\n", getpid(), port);
   if (*argv != nullptr && fork() == 0) {
     execv(argv[1], argv + 1);
-    _exit(1);
+    _exit(fail("cannot run", argv[1]));
   }
 
   std::signal(SIGCHLD, SIG_IGN);

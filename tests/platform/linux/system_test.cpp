@@ -185,8 +185,8 @@ TEST(Processes, ASleepingProcessIsNotTheChildOfOneThatTookItsParentsPid) {
 }
 
 TEST(Processes, AreAnotherUsersAlsoOnceTheyBecomeOne) {
-  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
   test::Machine machine;
+  if (const auto missing = machine.cannot_run_as(1000)) GTEST_SKIP() << *missing;
   const Pid own = machine.start("agent", {}, "/")[0].pid;
   const Pid theirs = machine.start("agent", {"user=1000"}, "/")[0].pid;
   const Pid flips = machine.start("agent", {"flip=1000"}, "/")[0].pid;

@@ -2,11 +2,13 @@
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "base/text.h"
 #include "platform/files.h"
@@ -33,6 +35,11 @@ Path link(const Path& target, const Path& path) {
   return path;
 }
 
+/// Readable, and searchable or runnable, by every user, whatever the umask.
+void open_to_all(const Path& path) {
+  std::filesystem::permissions(path, std::filesystem::perms(0755));
+}
+
 }  // namespace
 
 Machine::Machine() {
@@ -41,7 +48,12 @@ Machine::Machine() {
          {"TMPDIR", tools_.make_folder("tmp")},
          {"LANG", "C.UTF-8"},
          {"TZ", "UTC"}};
-  tools_.make_folder("stand-ins");
+  // A stand-in that became another user must still reach the program that it starts, which the
+  // folders above the build may not let it do.
+  open_to_all(tools_.path());
+  open_to_all(tools_.make_folder("stand-ins"));
+  std::filesystem::copy_file(ORVEX_STAND_IN, tools_.path("stand-in"));
+  open_to_all(tools_.path("stand-in"));
 }
 
 Machine::~Machine() {
@@ -61,19 +73,23 @@ Path Machine::script(const std::string& name, const std::string& body) const {
 }
 
 Path Machine::stand_in(const std::string& name) const {
-  return link(ORVEX_STAND_IN, tools_.path("stand-ins/" + name));
+  return link(tools_.path("stand-in"), tools_.path("stand-ins/" + name));
 }
 
 std::vector<StandIn> Machine::start(const std::string& name, std::vector<std::string> arguments,
                                     const Path& folder, int more) {
   const auto expected = 1 + std::ranges::count(arguments, "--") + more;
   const Path report = tools_.write("ready", "");
+  // Anew, so that what those started earlier say cannot count against these.
+  tools_.remove("failures");
+  const Path failures = tools_.write("failures", "");
   // The shell leaves the stand-in behind, so that it is no descendant of the test.
-  arguments.insert(arguments.begin(), {"/bin/sh", "-c", R"(cd "$1"; shift; "$@" >>"$0" 2>&- &)",
-                                       report, folder, stand_in(name)});
+  arguments.insert(arguments.begin(),
+                   {"/bin/sh", "-c", R"(exec 2>>"$1"; cd "$2"; shift 2; "$@" >>"$0" &)", report,
+                    failures, folder, stand_in(name)});
   run(arguments);
-  EXPECT_TRUE(
-      eventually([&] { return std::ranges::count(tools_.read("ready"), '\n') >= expected; }));
+  const auto ready = [&] { return std::ranges::count(tools_.read("ready"), '\n'); };
+  eventually([&] { return ready() >= expected || !tools_.read("failures").empty(); });
 
   std::vector<StandIn> family;
   std::istringstream lines(tools_.read("ready"));
@@ -81,6 +97,10 @@ std::vector<StandIn> Machine::start(const std::string& name, std::vector<std::st
     family.push_back(next);
     started_.push_back(next.pid);
   }
+  if (const std::string said = tools_.read("failures"); !said.empty())
+    throw std::runtime_error("a stand-in could not start: " + said);
+  if (std::cmp_less(family.size(), expected))
+    throw std::runtime_error(fmt::format("{} of {} stand-ins got ready", family.size(), expected));
   return family;
 }
 
@@ -88,6 +108,16 @@ void Machine::end(Pid pid) {
   ASSERT_EQ(std::erase(started_, pid), 1U);
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   EXPECT_TRUE(eventually([&] { return !is_running(pid); }));
+}
+
+std::optional<std::string> Machine::cannot_run_as(int user) {
+  if (::geteuid() != 0) return "running as another user needs root";
+  try {
+    end(start("someone", {fmt::format("user={}", user)}, "/")[0].pid);
+    return std::nullopt;
+  } catch (const std::runtime_error& refused) {
+    return refused.what();
+  }
 }
 
 platform::Command Machine::command(const std::vector<std::string>& arguments) const {

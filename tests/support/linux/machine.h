@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,14 @@ class Machine {
   /// Starts `stand_in(name)` in `folder`, and waits until it and each stand-in that it starts
   /// after "--" are ready. Gives them from the outermost on; all are ended with the machine. A
   /// shell after "--" counts as the first stand-in that it starts, and `more` as the others, which
-  /// are given in the order in which they got ready.
+  /// are given in the order in which they got ready. Throws, with what they said, when one cannot
+  /// start or they are not all ready within the usual wait.
   std::vector<StandIn> start(const std::string& name, std::vector<std::string> arguments,
                              const Path& folder, int more = 0);
   /// Ends one stand-in, leaving its children.
   void end(Pid pid);
+  /// Why a stand-in cannot become `user` here, if it cannot: a test that needs it is skipped.
+  std::optional<std::string> cannot_run_as(int user);
 
   /// The arguments as a command with this machine's environment, to be run in its home.
   platform::Command command(const std::vector<std::string>& arguments) const;
