@@ -172,8 +172,7 @@ TEST(Processes, ASleepingProcessIsNotTheChildOfOneThatTookItsParentsPid) {
   machine.end(family[0].pid);
   ASSERT_TRUE(test::eventually([&] { return ::kill(static_cast<pid_t>(family[0].pid), 0) != 0; }));
 
-  // Only in a process table of the test's own may the next pid be chosen.
-  if (::getppid() != 1) GTEST_SKIP();
+  if (::getppid() != 1) GTEST_SKIP() << "only in a process table of its own may it choose a pid";
   std::ofstream("/proc/sys/kernel/ns_last_pid") << family[0].pid - 1;
   const pid_t newcomer = ::fork();
   while (newcomer == 0) ::pause();
