@@ -151,7 +151,7 @@ TEST_F(Claude, FifosInPlaceOfItsFilesHangNothing) {
 
 TEST_F(Claude, AnOrdinaryUserWithFewDescriptorsSeesItAmongOthersProcesses) {
   if (::geteuid() != 0) GTEST_SKIP() << "every other test runs as an ordinary user already";
-  if (const auto missing = machine.cannot_run_as(65534)) GTEST_SKIP() << *missing;
+  if (const auto missing = cannot_run_as(65534)) GTEST_SKIP() << *missing;
   machine.allow("cp");
   machine.allow("setpriv");
   // Its own agent, among the processes of others.
@@ -165,7 +165,7 @@ TEST_F(Claude, AnOrdinaryUserWithFewDescriptorsSeesItAmongOthersProcesses) {
 }
 
 TEST_F(Claude, AFileThatNamesAnotherUsersProcessIsNoSessionOfIt) {
-  if (const auto missing = machine.cannot_run_as(1000)) GTEST_SKIP() << *missing;
+  if (const auto missing = cannot_run_as(1000)) GTEST_SKIP() << *missing;
   start({"user=1000"}, prompt_record("hi", seconds_since_noon()));
   EXPECT_THAT(items_of(machine.snapshot()["sessions"]), IsEmpty());
 
@@ -214,7 +214,7 @@ TEST_F(Claude, TheOpenScreenFindsTheTranscriptsOfItsFirstPromptAndOfAClear) {
   }
   start({}, "");
   machine.home.set_mtime(".claude/projects", long_ago_ms);
-  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  tmux.type(shell_word(ORVEX_PROGRAM) + "\r");
   ASSERT_TRUE(tmux.shows("waiting for input"));
 
   const int now = seconds_since_noon();

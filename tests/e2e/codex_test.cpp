@@ -172,7 +172,7 @@ TEST_F(Codex, DesktopSessionsHaveTheirServersPidAndAreListedOnceThroughALink) {
 }
 
 TEST_F(Codex, AnotherUsersTerminalHasNoneOfThisUsersRollouts) {
-  if (const auto missing = machine.cannot_run_as(1000)) GTEST_SKIP() << *missing;
+  if (const auto missing = cannot_run_as(1000)) GTEST_SKIP() << *missing;
   const std::string other_user = "user=1000";
   // It opened the file before it became another user.
   machine.start("codex", {"hold=" + write({.id = "held", .cwd = shop}), other_user}, shop);
@@ -193,7 +193,7 @@ TEST_F(Codex, AnotherUsersTerminalHasNoneOfThisUsersRollouts) {
 /// Run as another user, and holding a rollout of theirs or of this user, their app-server, terminal
 /// or MCP server shows nothing of it, nor does this user's terminal in the same folder get it.
 TEST_F(Codex, WhatAnotherUsersProcessHoldsIsNoSessionHereAndTheyAreNotListed) {
-  if (const auto missing = machine.cannot_run_as(1000)) GTEST_SKIP() << *missing;
+  if (const auto missing = cannot_run_as(1000)) GTEST_SKIP() << *missing;
   const CivilTime today = utc_time(platform::read_clock());
   const auto rollout = [&](const std::string& folder, const CodexMeta& meta,
                            const std::string& records = "") {

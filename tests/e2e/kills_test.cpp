@@ -88,6 +88,8 @@ TEST_F(Killing, AnAgentIsForced) {
 }
 
 TEST_F(Killing, AProcessThatTookThePidIsSpared) {
+  if (!owns_process_table())
+    GTEST_SKIP() << "only in a process table of its own can a pid be handed on";
   const Pid pid = start_agent().pid;
   session = seen(pid);
   const AgentSession armed = session;
@@ -152,7 +154,7 @@ TEST_F(Killing, AnOrphanIsAskedAndOnlyWhileItsPortAndCommandAreTheSame) {
 /// shown, is no longer the row's, and is spared where the system would let it be ended too.
 TEST_F(Killing, AnotherUsersAgentIsSparedWhetherItWasOrBecameTheirs) {
   for (const int user : {1000, 65534}) {
-    if (const auto missing = machine.cannot_run_as(user)) GTEST_SKIP() << *missing;
+    if (const auto missing = cannot_run_as(user)) GTEST_SKIP() << *missing;
   }
   const Pid flipping = machine.start("claude", {"stubborn", "flip=1000"}, "/")[0].pid;
   session = seen(flipping);

@@ -199,7 +199,7 @@ TEST_F(OpenCode, AFolderNamedWithControlsIsListedWholeAndShownClean) {
 
   machine.allow("tmux");
   const Tmux tmux(machine, 160, 48);
-  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  tmux.type(shell_word(ORVEX_PROGRAM) + "\r");
   EXPECT_TRUE(tmux.shows(clean + " "));
   EXPECT_TRUE(tmux.shows(machine.home.path(clean)));
   tmux.type("q");
@@ -221,7 +221,7 @@ TEST_F(OpenCode, AFolderArgumentGoesBeforeTheWorkingFolder) {
 }
 
 TEST_F(OpenCode, AnotherUsersTerminalInTheFolderNeverHasTheSessionNorEndsForIt) {
-  if (const auto missing = machine.cannot_run_as(1000)) GTEST_SKIP() << *missing;
+  if (const auto missing = cannot_run_as(1000)) GTEST_SKIP() << *missing;
   const std::string other_user = "user=1000";
   const Pid earlier = machine.start("opencode", {other_user}, folder)[0].pid;
   use_session();
@@ -236,7 +236,7 @@ TEST_F(OpenCode, AnotherUsersTerminalInTheFolderNeverHasTheSessionNorEndsForIt) 
 
   machine.allow("tmux");
   const Tmux tmux(machine, 160, 48);
-  tmux.type(fmt::format("{}\r", ORVEX_PROGRAM));
+  tmux.type(shell_word(ORVEX_PROGRAM) + "\r");
   ASSERT_TRUE(tmux.shows(fmt::format("OC {}", own)));
   tmux.press('x');
   // Alone in being this user's, it is no guess.
@@ -298,7 +298,7 @@ TEST_F(OpenCode, IsQueriedOnlyWhileItRunsAndItsDatabaseChanges) {
 TEST_F(OpenCode, AKeyIsAnsweredWhileAQueryRunsAndTheLastAnswerIsShownUntilTheNext) {
   machine.start("opencode", {}, folder);
   const Tmux tmux(machine, 160, 48);
-  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  tmux.type(shell_word(ORVEX_PROGRAM) + "\r");
   ASSERT_TRUE(tmux.shows("Use [REDACTED]"));
   hold();
   sql("UPDATE session SET title = 'Second thoughts'");

@@ -39,7 +39,7 @@ class Screen : public testing::Test {
     tmux.type(fmt::format(
         "was=$(stty -g); {} /bin/sh launch {} {}; code=$?; "
         "[ $was = $(stty -g) ] && printf '\\033[H\\033[2Jrestored after %s.\\n' $code\r",
-        variables, ORVEX_PROGRAM, arguments));
+        variables, shell_word(ORVEX_PROGRAM), arguments));
     ASSERT_TRUE(tmux.shows("q quit"));
   }
 
@@ -136,7 +136,7 @@ TEST_F(Screen, TheProgramEndsWithItsTerminalEvenWhenItIgnoresHangUps) {
 
 TEST_F(Screen, AWarningWaitsUntilTheTerminalIsRestored) {
   machine.home.write(".local/share/opencode/opencode.db", "");
-  tmux.type(std::string(ORVEX_PROGRAM) + "\r");
+  tmux.type(shell_word(ORVEX_PROGRAM) + "\r");
   ASSERT_TRUE(tmux.shows("q quit"));
   EXPECT_THAT(tmux.screen(), Not(HasSubstr("sqlite3")));
   tmux.type("q");
@@ -386,6 +386,8 @@ TEST_F(Screen, RefreshesByItselfAndSeesABusyChild) {
 }
 
 TEST_F(Screen, SparesAProcessThatTookTheAgentsPidBetweenThePresses) {
+  if (!owns_process_table())
+    GTEST_SKIP() << "only in a process table of its own can a pid be handed on";
   const Pid pid = start_claude()[0].pid;
   launch("");
   tmux.press('x');

@@ -11,6 +11,7 @@
 #include "app/summary_cache.h"
 #include "collector/rate_limits.h"
 #include "platform/files.h"
+#include "support/linux/machine.h"
 #include "support/temp_folder.h"
 
 namespace orvex {
@@ -47,6 +48,10 @@ void with_a_read_only_folder(const Path& folder, const Action& action) {
 }
 
 TEST(FailedWrites, LeaveTheOldFileWholeAndNothingBesideIt) {
+  // Root meets a read-only folder only as another user.
+  if (::geteuid() == 0) {
+    if (const auto missing = test::cannot_run_as(65534)) GTEST_SKIP() << *missing;
+  }
   const test::TempFolder home;
   const Path folder = home.path("orvex");
   const std::vector<std::pair<std::string, Action>> writes = {

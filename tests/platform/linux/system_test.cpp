@@ -164,6 +164,8 @@ TEST(Processes, ASleepingProcessIsSeenToLoseItsParent) {
 }
 
 TEST(Processes, ASleepingProcessIsNotTheChildOfOneThatTookItsParentsPid) {
+  if (!test::owns_process_table())
+    GTEST_SKIP() << "only in a process table of its own may it choose a pid";
   test::Machine machine;
   const auto family = machine.start("parent", {"--", machine.stand_in("child")}, "/");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // Start times are coarse.
@@ -172,7 +174,6 @@ TEST(Processes, ASleepingProcessIsNotTheChildOfOneThatTookItsParentsPid) {
   machine.end(family[0].pid);
   ASSERT_TRUE(test::eventually([&] { return ::kill(static_cast<pid_t>(family[0].pid), 0) != 0; }));
 
-  if (::getppid() != 1) GTEST_SKIP() << "only in a process table of its own may it choose a pid";
   std::ofstream("/proc/sys/kernel/ns_last_pid") << family[0].pid - 1;
   const pid_t newcomer = ::fork();
   while (newcomer == 0) ::pause();
@@ -184,8 +185,8 @@ TEST(Processes, ASleepingProcessIsNotTheChildOfOneThatTookItsParentsPid) {
 }
 
 TEST(Processes, AreAnotherUsersAlsoOnceTheyBecomeOne) {
+  if (const auto missing = test::cannot_run_as(1000)) GTEST_SKIP() << *missing;
   test::Machine machine;
-  if (const auto missing = machine.cannot_run_as(1000)) GTEST_SKIP() << *missing;
   const Pid own = machine.start("agent", {}, "/")[0].pid;
   const Pid theirs = machine.start("agent", {"user=1000"}, "/")[0].pid;
   const Pid flips = machine.start("agent", {"flip=1000"}, "/")[0].pid;

@@ -2,10 +2,14 @@
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <utility>
@@ -40,6 +44,19 @@ void open_to_all(const Path& path) {
   std::filesystem::permissions(path, std::filesystem::perms(0755));
 }
 
+/// What stand-ins run. One that became another user must still reach it, which the folders above
+/// the build may not let it do, so it is a copy in `tools`, unless programs cannot run there.
+Path stand_in_program(const TempFolder& tools) {
+  struct statvfs folder {};
+  if (::statvfs(tools.path().c_str(), &folder) == 0 && (folder.f_flag & ST_NOEXEC) != 0)
+    return ORVEX_STAND_IN;
+  open_to_all(tools.path());
+  open_to_all(tools.path("stand-ins"));
+  std::filesystem::copy_file(ORVEX_STAND_IN, tools.path("stand-in"));
+  open_to_all(tools.path("stand-in"));
+  return tools.path("stand-in");
+}
+
 }  // namespace
 
 Machine::Machine() {
@@ -48,12 +65,8 @@ Machine::Machine() {
          {"TMPDIR", tools_.make_folder("tmp")},
          {"LANG", "C.UTF-8"},
          {"TZ", "UTC"}};
-  // A stand-in that became another user must still reach the program that it starts, which the
-  // folders above the build may not let it do.
-  open_to_all(tools_.path());
-  open_to_all(tools_.make_folder("stand-ins"));
-  std::filesystem::copy_file(ORVEX_STAND_IN, tools_.path("stand-in"));
-  open_to_all(tools_.path("stand-in"));
+  tools_.make_folder("stand-ins");
+  stand_in_program_ = stand_in_program(tools_);
 }
 
 Machine::~Machine() {
@@ -73,7 +86,7 @@ Path Machine::script(const std::string& name, const std::string& body) const {
 }
 
 Path Machine::stand_in(const std::string& name) const {
-  return link(tools_.path("stand-in"), tools_.path("stand-ins/" + name));
+  return link(stand_in_program_, tools_.path("stand-ins/" + name));
 }
 
 std::vector<StandIn> Machine::start(const std::string& name, std::vector<std::string> arguments,
@@ -85,8 +98,8 @@ std::vector<StandIn> Machine::start(const std::string& name, std::vector<std::st
   const Path failures = tools_.write("failures", "");
   // The shell leaves the stand-in behind, so that it is no descendant of the test.
   arguments.insert(arguments.begin(),
-                   {"/bin/sh", "-c", R"(exec 2>>"$1"; cd "$2"; shift 2; "$@" >>"$0" &)", report,
-                    failures, folder, stand_in(name)});
+                   {"/bin/sh", "-c", R"(exec 2>>"$2" >>"$1"; cd "$3"; shift 3; "$@" &)", "start",
+                    report, failures, folder, stand_in(name)});
   run(arguments);
   const auto ready = [&] { return std::ranges::count(tools_.read("ready"), '\n'); };
   eventually([&] { return ready() >= expected || !tools_.read("failures").empty(); });
@@ -98,7 +111,7 @@ std::vector<StandIn> Machine::start(const std::string& name, std::vector<std::st
     started_.push_back(next.pid);
   }
   if (const std::string said = tools_.read("failures"); !said.empty())
-    throw std::runtime_error("a stand-in could not start: " + said);
+    throw std::runtime_error("a stand-in could not start: " + std::string(trim(said)));
   if (std::cmp_less(family.size(), expected))
     throw std::runtime_error(fmt::format("{} of {} stand-ins got ready", family.size(), expected));
   return family;
@@ -108,16 +121,6 @@ void Machine::end(Pid pid) {
   ASSERT_EQ(std::erase(started_, pid), 1U);
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   EXPECT_TRUE(eventually([&] { return !is_running(pid); }));
-}
-
-std::optional<std::string> Machine::cannot_run_as(int user) {
-  if (::geteuid() != 0) return "running as another user needs root";
-  try {
-    end(start("someone", {fmt::format("user={}", user)}, "/")[0].pid);
-    return std::nullopt;
-  } catch (const std::runtime_error& refused) {
-    return refused.what();
-  }
 }
 
 platform::Command Machine::command(const std::vector<std::string>& arguments) const {
@@ -147,6 +150,23 @@ json::Value Machine::snapshot() {
   const auto document = parser_.parse_exact(result.out);
   EXPECT_TRUE(document) << result.out;
   return document ? *document : json::Value();
+}
+
+std::optional<std::string> cannot_run_as(int user) {
+  if (::geteuid() != 0) return "running as another user needs root";
+  const auto id = static_cast<uid_t>(user);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(::setresuid(id, id, id) == 0 ? 0 : errno);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+  return fmt::format("user {} cannot be had here: {}", user, std::strerror(WEXITSTATUS(status)));
+}
+
+bool owns_process_table() { return ::getppid() == 1; }
+
+std::string shell_word(const std::string& text) {
+  return "'" + replace_all(text, "'", R"('\'')") + "'";
 }
 
 bool is_running(Pid pid) {

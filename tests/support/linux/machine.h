@@ -44,8 +44,6 @@ class Machine {
                              const Path& folder, int more = 0);
   /// Ends one stand-in, leaving its children.
   void end(Pid pid);
-  /// Why a stand-in cannot become `user` here, if it cannot: a test that needs it is skipped.
-  std::optional<std::string> cannot_run_as(int user);
 
   /// The arguments as a command with this machine's environment, to be run in its home.
   platform::Command command(const std::vector<std::string>& arguments) const;
@@ -56,9 +54,17 @@ class Machine {
 
  private:
   TempFolder tools_;
+  Path stand_in_program_;
   std::vector<Pid> started_;
   json::Parser parser_;
 };
+
+/// Why no process of this test can become `user`, if none can: a test that needs one is skipped.
+std::optional<std::string> cannot_run_as(int user);
+/// Whether this test has a process table of its own, in which it may choose the next pid.
+bool owns_process_table();
+/// The text as one word of a shell's command line.
+std::string shell_word(const std::string& text);
 
 bool is_running(Pid pid);
 
