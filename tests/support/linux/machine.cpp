@@ -98,8 +98,8 @@ std::vector<StandIn> Machine::start(const std::string& name, std::vector<std::st
   const Path failures = tools_.write("failures", "");
   // The shell leaves the stand-in behind, so that it is no descendant of the test.
   arguments.insert(arguments.begin(),
-                   {"/bin/sh", "-c", R"(exec 2>>"$2" >>"$1"; cd "$3"; shift 3; "$@" &)", "start",
-                    report, failures, folder, stand_in(name)});
+                   {"/bin/sh", "-c", R"(exec 2>>"$2" >>"$1"; cd "$3" || exit; shift 3; "$@" &)",
+                    "start", report, failures, folder, stand_in(name)});
   run(arguments);
   const auto ready = [&] { return std::ranges::count(tools_.read("ready"), '\n'); };
   eventually([&] { return ready() >= expected || !tools_.read("failures").empty(); });
