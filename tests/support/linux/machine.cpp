@@ -156,6 +156,7 @@ std::optional<std::string> cannot_run_as(int user) {
   if (::geteuid() != 0) return "running as another user needs root";
   const auto id = static_cast<uid_t>(user);
   const pid_t child = ::fork();
+  if (child < 0) return fmt::format("no process could be started: {}", std::strerror(errno));
   if (child == 0) ::_exit(::setresuid(id, id, id) == 0 ? 0 : errno);
   int status = 0;
   ::waitpid(child, &status, 0);
